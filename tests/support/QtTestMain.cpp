@@ -1,0 +1,14 @@
+// GoogleTest main for tests that need a QApplication (widgets, timers,
+// coroutines on the event loop). Uses the offscreen platform when no display
+// platform was chosen, so the tests run on machines without a display.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

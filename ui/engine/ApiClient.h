@@ -1,0 +1,181 @@
+// The panel's one client of the audio engine: the last known engine state as
+// observable properties, the three polling timers, and every request the panel
+// sends. Main thread only: every operation runs its steps on the Qt event loop
+// and gives the thread up only while it awaits a reply or a pause.
+//
+// Observation: each assignment to a published property stores the value and
+// then emits its change signal, whether or not the value changed.
+#pragma once
+
+#include "EngineRecords.h"
+#include "RunningApp.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class HttpSession;
+
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    // The process-wide client, created (and polling) on first use.
+    static ApiClient& shared();
+
+    enum class Polling { Start, Off };
+    // For tests and benchmarks; the program itself only uses shared().
+    explicit ApiClient(const QUrl& baseURL, Polling polling = Polling::Start, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    // LUDWELL_API_URL when it parses as a URL, else http://127.0.0.1:17841.
+    static QUrl baseURLFromEnvironment();
+    // The base URL with the path appended below its own path, one slash between.
+    static QUrl requestURL(const QUrl& base, const QString& path);
+    QUrl baseURL() const { return m_baseURL; }
+
+    // Published state.
+    const std::optional<EngineStatus>& status() const { return m_status; }
+    const QList<RackInfo>& racks() const { return m_racks; }
+    const QList<PluginInfo>& plugins() const { return m_plugins; }
+    const std::optional<MeterData>& meters() const { return m_meters; }
+    const std::optional<DeviceList>& devices() const { return m_devices; }
+    const QList<AppRouteInfo>& appRoutes() const { return m_appRoutes; }
+    bool allAppRoutesMuted() const { return m_allAppRoutesMuted; }
+    const QList<QString>& outputPriority() const { return m_outputPriority; }
+    const QList<AvailablePlugin>& availablePlugins() const { return m_availablePlugins; }
+    const QList<QString>& presets() const { return m_presets; }
+    bool isConnected() const { return m_isConnected; }
+    bool isScanning() const { return m_isScanning; }
+    const std::optional<ScanStatus>& scanStatus() const { return m_scanStatus; }
+
+    // Polling and the core reads.
+    void startPolling();
+    void refreshAll();
+    QCoro::Task<> fetchStatus();
+    QCoro::Task<> fetchAppRoutes();
+
+    // Racks and their plug-in chains.
+    QCoro::Task<> setGain(QString rack, QString stage, double db);
+    QCoro::Task<> bypassPlugin(QString rack, std::int64_t index, bool bypassed);
+    QCoro::Task<> bypassRack(QString rack, bool bypassed);
+    QCoro::Task<> removePlugin(QString rack, std::int64_t index);
+    QCoro::Task<> addPlugin(QString rack, QString name, std::optional<QString> format);
+    QCoro::Task<> movePlugin(QString rack, std::int64_t from, std::int64_t to);
+    QCoro::Task<> openPluginEditor(QString rack, std::int64_t index);
+    QCoro::Task<> clearMissingPlugins(QString rack);
+
+    // Devices, sources, monitoring, recording and engine settings.
+    QCoro::Task<> setOutputDevice(QString uid);
+    QCoro::Task<> setTappedPIDs(QList<std::int64_t> pids);
+    QCoro::Task<> setOutputPriority(QList<QString> uids);
+    QCoro::Task<> fetchOutputPriority();
+    QCoro::Task<> setMonitor(bool on);
+    QCoro::Task<> setMonitorGain(double db);
+    QCoro::Task<> startRecording();
+    QCoro::Task<> stopRecording();
+    QCoro::Task<> dumpRetrospective();
+    QCoro::Task<> setHostTempo(double bpm);
+    QCoro::Task<> installVirtualMic();
+    QCoro::Task<> openPermissions();
+
+    // Per-application routes.
+    QCoro::Task<> setAppRoute(RunningApp app, QString outputUID, double volume, bool muted);
+    QCoro::Task<> removeAppRoute(QString bundleId);
+    QCoro::Task<> addAppRoutePlugin(QString bundleId, QString name, std::optional<QString> format);
+    QCoro::Task<> removeAppRoutePlugin(QString bundleId, std::int64_t index);
+    QCoro::Task<> setAllAppRoutesMuted(bool muted);
+
+    // Presets and the available plug-ins.
+    QCoro::Task<bool> savePreset(QString name);
+    QCoro::Task<> loadPreset(QString name);
+    QCoro::Task<> fetchAvailablePlugins();
+
+    // Sequences: absent on success, else the message to show.
+    QCoro::Task<std::optional<QString>> addAppEffect(RunningApp app, AvailablePlugin plugin,
+                                                     QString outputUID, double volume, bool muted);
+    void scanPlugins();
+
+    // The sequences' pauses. Production values as below; tests may shorten them.
+    struct Pauses {
+        std::chrono::milliseconds routePass{100};
+        std::chrono::milliseconds scanFirstRead{500};
+        std::chrono::milliseconds scanBetweenReads{1000};
+    };
+    void setPausesForTesting(const Pauses& pauses) { m_pauses = pauses; }
+
+signals:
+    void statusChanged();
+    void racksChanged();
+    void pluginsChanged();
+    void metersChanged();
+    void devicesChanged();
+    void appRoutesChanged();
+    void allAppRoutesMutedChanged();
+    void outputPriorityChanged();
+    void availablePluginsChanged();
+    void presetsChanged();
+    void isConnectedChanged();
+    void isScanningChanged();
+    void scanStatusChanged();
+
+private:
+    // Transport primitives every operation is built on.
+    // get: GET, 3 s, HTTP status ignored, body decoded as T; nothing on any failure.
+    template <typename T>
+    QCoro::Task<std::optional<T>> get(QString path);
+    // post: the given method ("POST" or "DELETE"), compact JSON body, 5 s;
+    // true only for HTTP status 200.
+    QCoro::Task<bool> post(QString path, QJsonObject body, QString method = QStringLiteral("POST"));
+
+    QCoro::Task<> runFullRefresh();
+    QCoro::Task<> pollMeters();
+    QCoro::Task<> readRacks();
+    QCoro::Task<> readPlugins();
+    QCoro::Task<> readPresets();
+    QCoro::Task<> runScanPost();
+    QCoro::Task<> runScanPoll();
+    QCoro::Task<> pause(std::chrono::milliseconds duration);
+
+    // Setters store, then notify.
+    void setStatus(std::optional<EngineStatus> value);
+    void setRacks(QList<RackInfo> value);
+    void setPlugins(QList<PluginInfo> value);
+    void setMeters(std::optional<MeterData> value);
+    void setDevices(std::optional<DeviceList> value);
+    void setAppRoutes(QList<AppRouteInfo> value);
+    void setAllAppRoutesMuted(bool value);
+    void setOutputPriorityList(QList<QString> value);
+    void setAvailablePlugins(QList<AvailablePlugin> value);
+    void setPresets(QList<QString> value);
+    void setIsConnected(bool value);
+    void setIsScanning(bool value);
+    void setScanStatus(std::optional<ScanStatus> value);
+
+    QUrl m_baseURL;
+    std::optional<EngineStatus> m_status;
+    QList<RackInfo> m_racks;
+    QList<PluginInfo> m_plugins;
+    std::optional<MeterData> m_meters;
+    std::optional<DeviceList> m_devices;
+    QList<AppRouteInfo> m_appRoutes;
+    bool m_allAppRoutesMuted = false;
+    QList<QString> m_outputPriority;
+    QList<AvailablePlugin> m_availablePlugins;
+    QList<QString> m_presets;
+    bool m_isConnected = false;
+    bool m_isScanning = false;
+    QPointer<QTimer> m_pollTimer;
+    QPointer<QTimer> m_meterTimer;
+    QPointer<QTimer> m_appRouteTimer;
+    std::optional<ScanStatus> m_scanStatus;
+
+    Pauses m_pauses;
+    std::unique_ptr<HttpSession> m_session;
+};
