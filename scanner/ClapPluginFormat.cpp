@@ -1,0 +1,230 @@
+#include "ClapPluginFormat.h"
+
+#include "ClapModule.h"
+#include "ClapPluginInstance.h"
+
+#include <cstring>
+
+namespace
+{
+juce::String utf8OrEmpty (const char* text)
+{
+    return text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
+}
+
+bool hasInstrumentFeature (const clap_plugin_descriptor_t& descriptor)
+{
+    if (descriptor.features == nullptr)
+        return false;
+    for (auto* feature = descriptor.features; *feature != nullptr; ++feature)
+        if (std::strcmp (*feature, CLAP_PLUGIN_FEATURE_INSTRUMENT) == 0)
+            return true;
+    return false;
+}
+
+int idHash (const clap_plugin_descriptor_t& descriptor)
+{
+    return utf8OrEmpty (descriptor.id).hashCode();
+}
+
+// A usable descriptor: present and not of a pre-1.0 draft.
+const clap_plugin_descriptor_t* descriptorAt (const clap_plugin_factory_t& factory, uint32_t index)
+{
+    auto* descriptor = factory.get_plugin_descriptor (&factory, index);
+    if (descriptor == nullptr || descriptor->clap_version.major == 0)
+        return nullptr;
+    return descriptor;
+}
+
+// The calls our instance makes without further checks; a plug-in lacking one of them
+// cannot be driven.
+bool hasRequiredFunctions (const clap_plugin_t& plugin)
+{
+    return plugin.init != nullptr && plugin.destroy != nullptr && plugin.activate != nullptr
+        && plugin.deactivate != nullptr && plugin.start_processing != nullptr
+        && plugin.stop_processing != nullptr && plugin.process != nullptr;
+}
+// A folder named in CLAP_PATH: absolute, "~"-relative, or relative to the working folder.
+juce::File folderFromSetting (const juce::String& piece)
+{
+    if (juce::File::isAbsolutePath (piece))
+        return juce::File (piece);
+    return juce::File::getCurrentWorkingDirectory().getChildFile (piece);
+}
+} // namespace
+
+ClapPluginFormat::~ClapPluginFormat() = default;
+
+juce::String ClapPluginFormat::getName() const { return "CLAP"; }
+
+void ClapPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
+                                            const juce::String& fileOrIdentifier)
+{
+    if (! fileMightContainThisPluginType (fileOrIdentifier))
+        return;
+
+    const auto module = ClapModule::load (fileOrIdentifier);
+    if (module == nullptr)
+        return;
+
+    const auto& factory = *module->factory;
+    const auto count = factory.get_plugin_count (&factory);
+    const juce::File bundle (fileOrIdentifier);
+
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        const auto* descriptor = descriptorAt (factory, index);
+        if (descriptor == nullptr)
+            continue;
+
+        const bool instrument = hasInstrumentFeature (*descriptor);
+        auto* description = results.add (new juce::PluginDescription());
+        description->name = utf8OrEmpty (descriptor->name);
+        description->descriptiveName = description->name;
+        description->pluginFormatName = "CLAP";
+        description->category = instrument ? "Instrument" : "Effect";
+        description->manufacturerName = utf8OrEmpty (descriptor->vendor);
+        description->version = utf8OrEmpty (descriptor->version);
+        description->fileOrIdentifier = fileOrIdentifier;
+        description->lastFileModTime = bundle.getLastModificationTime();
+        description->lastInfoUpdateTime = juce::Time::getCurrentTime();
+        description->uniqueId = idHash (*descriptor);
+        description->deprecatedUid = description->uniqueId;
+        description->isInstrument = instrument;
+        description->numInputChannels = instrument ? 0 : 2;
+        description->numOutputChannels = 2;
+        description->hasSharedContainer = count > 1;
+        description->hasARAExtension = false;
+    }
+}
+
+bool ClapPluginFormat::fileMightContainThisPluginType (const juce::String& fileOrIdentifier)
+{
+    const juce::File file (fileOrIdentifier);
+    return file.hasFileExtension (".clap") && file.exists();
+}
+
+juce::String ClapPluginFormat::getNameOfPluginFromIdentifier (const juce::String& fileOrIdentifier)
+{
+    return juce::File (fileOrIdentifier).getFileNameWithoutExtension();
+}
+
+bool ClapPluginFormat::pluginNeedsRescanning (const juce::PluginDescription& description)
+{
+    return juce::File (description.fileOrIdentifier).getLastModificationTime() != description.lastFileModTime;
+}
+
+bool ClapPluginFormat::doesPluginStillExist (const juce::PluginDescription& description)
+{
+    return juce::File (description.fileOrIdentifier).exists();
+}
+
+bool ClapPluginFormat::canScanForPlugins() const { return true; }
+
+bool ClapPluginFormat::isTrivialToScan() const { return false; }
+
+juce::StringArray ClapPluginFormat::searchPathsForPlugins (const juce::FileSearchPath& directoriesToSearch,
+                                                           bool recursive,
+                                                           bool)
+{
+    juce::StringArray found;
+    for (int i = 0; i < directoriesToSearch.getNumPaths(); ++i)
+    {
+        const auto folder = directoriesToSearch[i];
+        if (! folder.isDirectory())
+            continue;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*.clap",
+                                                                juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::yes))
+            found.addIfNotAlreadyThere (entry.getFile().getFullPathName());
+    }
+    return found;
+}
+
+juce::FileSearchPath ClapPluginFormat::getDefaultLocationsToSearch()
+{
+    juce::FileSearchPath paths;
+    const auto pieces = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("CLAP_PATH", {}),
+                                                       ":", "");
+    for (const auto& piece : pieces)
+        if (piece.isNotEmpty())
+            paths.add (folderFromSetting (piece));
+
+    // The CLAP folders of a Linux system: the user's, then the system's.
+    paths.add (juce::File ("~/.clap"));
+    paths.add (juce::File ("/usr/lib/clap"));
+    return paths;
+}
+
+bool ClapPluginFormat::requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const
+{
+    return false;
+}
+
+void ClapPluginFormat::createPluginInstance (const juce::PluginDescription& description,
+                                             double,
+                                             int,
+                                             PluginCreationCallback callback)
+{
+    auto module = ClapModule::load (description.fileOrIdentifier);
+    if (module == nullptr)
+    {
+        callback (nullptr, "Could not load the CLAP plugin at " + description.fileOrIdentifier);
+        return;
+    }
+
+    auto instance = std::make_unique<ClapPluginInstance> (module, description);
+    module.reset(); // the instance holds it from here on
+
+    const auto& factory = *instance->module->factory;
+    for (uint32_t k = 0; k < factory.get_plugin_count (&factory); ++k)
+    {
+        const auto* descriptor = descriptorAt (factory, k);
+        if (descriptor == nullptr || idHash (*descriptor) != instance->description.uniqueId)
+            continue;
+        // A descriptor without an id matches as the empty id; never pass the plug-in null.
+        instance->plugin = factory.create_plugin (&factory, &instance->host,
+                                                  descriptor->id != nullptr ? descriptor->id : "");
+        break;
+    }
+
+    auto* plugin = instance->plugin;
+    if (plugin != nullptr && ! hasRequiredFunctions (*plugin))
+    {
+        if (plugin->destroy != nullptr)
+            plugin->destroy (plugin);
+        instance->plugin = plugin = nullptr;
+    }
+
+    if (plugin != nullptr)
+    {
+        if (! plugin->init (plugin))
+        {
+            plugin->destroy (plugin);
+            instance->plugin = nullptr;
+        }
+        else
+        {
+            const auto extension = [plugin] (const char* id) -> const void*
+            {
+                return plugin->get_extension != nullptr ? plugin->get_extension (plugin, id) : nullptr;
+            };
+            instance->audioPortsExtension = static_cast<const clap_plugin_audio_ports_t*> (extension (CLAP_EXT_AUDIO_PORTS));
+            instance->stateExtension = static_cast<const clap_plugin_state_t*> (extension (CLAP_EXT_STATE));
+            instance->latencyExtension = static_cast<const clap_plugin_latency_t*> (extension (CLAP_EXT_LATENCY));
+            instance->guiExtension = static_cast<const clap_plugin_gui_t*> (extension (CLAP_EXT_GUI));
+            callback (std::move (instance), {});
+            return;
+        }
+    }
+
+    callback (nullptr, "The CLAP plugin " + description.name + " could not be created.");
+    instance.reset();
+}
+
+void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager)
+{
+    // JUCE 7 has no free addDefaultFormatsToManager; its manager adds the stock ones.
+    manager.addDefaultFormats();
+    manager.addFormat (new ClapPluginFormat());
+}
