@@ -1,0 +1,32 @@
+// The label of a toolbar action: a symbol and a caption, highlighted when
+// active. A label, not a button: put it in an LWPlainButton. Main thread only.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+class LWSymbol;
+class LWText;
+
+class LWAction : public QWidget {
+    Q_OBJECT
+public:
+    LWAction(QString icon, QString label, bool active, std::optional<QColor> iconColor = std::nullopt,
+             QWidget* parent = nullptr);
+    void setIcon(const QString& icon);
+    void setLabel(const QString& label);
+    void setActive(bool active);
+    void setIconColor(std::optional<QColor> iconColor);
+    bool active() const { return m_active; }
+    LWSymbol* iconView() const { return m_icon; }
+    LWText* labelView() const { return m_label; }
+
+private:
+    void restyle();
+    LWSymbol* m_icon;
+    LWText* m_label;
+    bool m_active;
+    std::optional<QColor> m_iconColor;
+};

@@ -1,0 +1,27 @@
+// A two-bar level meter, 22 x 10 points, left channel first. Levels are drawn
+// exactly as given on a 0..1 scale: no smoothing, no peak hold; a bar is never
+// lower than a 1-point stub and turns red above 0.8. setLevels repaints only
+// this widget (the rack cards feed it 30 times a second). Main thread only.
+#pragma once
+
+#include <QWidget>
+
+class LWMiniMeter : public QWidget {
+    Q_OBJECT
+public:
+    LWMiniMeter(double left, double right, QWidget* parent = nullptr);
+    void setLevels(double left, double right);
+    double left() const { return m_left; }
+    double right() const { return m_right; }
+
+    // One bar's filled rectangle inside `bar`, and its colour.
+    static QRectF barFill(const QRectF& bar, double level);
+    static QColor barColor(double level);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_left;
+    double m_right;
+};

@@ -1,0 +1,41 @@
+// A pop-up that hangs from a control: shows `content` in a frameless pop-up
+// next to `anchor`'s bounds, its arrow on the named edge of the anchor
+// (Qt::BottomEdge: below the control, arrow pointing up at it). A click
+// outside or Escape closes it; so does close() from the owner. Closing always
+// calls `onClosed` once — the owner clears its "shown" flag there, as a binding
+// would — and then deletes the pop-up with its content.
+// Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class LWPopover : public QWidget {
+    Q_OBJECT
+public:
+    static LWPopover* show(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
+
+    QWidget* content() const { return m_content; }
+    Qt::Edge edge() const { return m_edge; }
+    static constexpr int kArrowHeight = 7;
+    static constexpr int kArrowWidth = 14;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
+    void place();
+    void reportClosed();
+
+    QWidget* m_content;
+    QPointer<QWidget> m_anchor;
+    Qt::Edge m_edge;
+    std::function<void()> m_onClosed;
+    qreal m_arrowAt = 0;  // along the arrow's side, in this widget's coordinates
+};
