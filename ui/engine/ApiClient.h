@@ -150,7 +150,7 @@ private:
     void setMeters(std::optional<MeterData> value);
     void setDevices(std::optional<DeviceList> value);
     void setAppRoutes(QList<AppRouteInfo> value);
-    void setAllAppRoutesMuted(bool value);
+    void setAllAppRoutesMutedFlag(bool value);
     void setOutputPriorityList(QList<QString> value);
     void setAvailablePlugins(QList<AvailablePlugin> value);
     void setPresets(QList<QString> value);

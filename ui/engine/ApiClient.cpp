@@ -1,0 +1,338 @@
+#include "ApiClient.h"
+
+#include "HttpSession.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto readTimeout = 3s;
+constexpr auto changeTimeout = 5s;
+constexpr auto pollPeriod = 1000ms;
+constexpr auto meterPeriod = 33ms;  // 1/30 s on a millisecond timer
+constexpr auto appRoutePeriod = 100ms;
+
+// A body holding a number JSON cannot carry (NaN, infinity) is not sent at
+// all rather than sent with the number silently turned into null.
+bool serialisable(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            if (!serialisable(element))
+                return false;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!serialisable(it.value()))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Creation ---------------------------------------------------------------
+
+ApiClient& ApiClient::shared()
+{
+    // Lives until the process ends, like the panel that uses it.
+    static ApiClient* const client = new ApiClient(baseURLFromEnvironment(), Polling::Start);
+    return *client;
+}
+
+ApiClient::ApiClient(const QUrl& baseURL, Polling polling, QObject* parent)
+    : QObject(parent)
+    , m_baseURL(baseURL)
+    , m_session(std::make_unique<HttpSession>())
+{
+    if (polling == Polling::Start)
+        startPolling();
+}
+
+ApiClient::~ApiClient() = default;
+
+QUrl ApiClient::baseURLFromEnvironment()
+{
+    const QString value = qEnvironmentVariable("LUDWELL_API_URL");
+    if (!value.isEmpty()) {
+        const QUrl url(value, QUrl::StrictMode);
+        // A value without scheme or host can never reach an engine.
+        if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty())
+            return url;
+    }
+    QUrl fallback;
+    fallback.setScheme(QStringLiteral("http"));
+    fallback.setHost(QStringLiteral("127.0.0.1"));
+    fallback.setPort(17841);
+    return fallback;
+}
+
+QUrl ApiClient::requestURL(const QUrl& base, const QString& path)
+{
+    QString basePath = base.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    QString tail = path;
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    QUrl url = base;
+    url.setPath(basePath + QLatin1Char('/') + tail);
+    return url;
+}
+
+// ---- Transport --------------------------------------------------------------
+
+template <typename T>
+QCoro::Task<std::optional<T>> ApiClient::get(QString path)
+{
+    HttpSession::Request request;
+    request.method = "GET";
+    request.url = requestURL(m_baseURL, path);
+    request.timeout = readTimeout;
+    // The client may be gone when this resumes: touch no member below.
+    const HttpSession::Reply reply = co_await m_session->send(std::move(request));
+    if (!reply.ok)
+        co_return std::nullopt;
+    co_return decodeReply<T>(reply.body);
+}
+
+template QCoro::Task<std::optional<EngineStatus>> ApiClient::get<EngineStatus>(QString);
+template QCoro::Task<std::optional<ScanStatus>> ApiClient::get<ScanStatus>(QString);
+template QCoro::Task<std::optional<VirtualMicStatus>> ApiClient::get<VirtualMicStatus>(QString);
+template QCoro::Task<std::optional<RackInfo>> ApiClient::get<RackInfo>(QString);
+template QCoro::Task<std::optional<PluginInfo>> ApiClient::get<PluginInfo>(QString);
+template QCoro::Task<std::optional<MeterData>> ApiClient::get<MeterData>(QString);
+template QCoro::Task<std::optional<AvailablePlugin>> ApiClient::get<AvailablePlugin>(QString);
+template QCoro::Task<std::optional<DeviceList>> ApiClient::get<DeviceList>(QString);
+template QCoro::Task<std::optional<AppRouteInfo>> ApiClient::get<AppRouteInfo>(QString);
+template QCoro::Task<std::optional<AppRoutesResponse>> ApiClient::get<AppRoutesResponse>(QString);
+template QCoro::Task<std::optional<OutputPriorityResponse>> ApiClient::get<OutputPriorityResponse>(QString);
+template QCoro::Task<std::optional<PresetList>> ApiClient::get<PresetList>(QString);
+template QCoro::Task<std::optional<QList<RackInfo>>> ApiClient::get<QList<RackInfo>>(QString);
+template QCoro::Task<std::optional<QList<PluginInfo>>> ApiClient::get<QList<PluginInfo>>(QString);
+template QCoro::Task<std::optional<QList<AvailablePlugin>>> ApiClient::get<QList<AvailablePlugin>>(QString);
+
+QCoro::Task<bool> ApiClient::post(QString path, QJsonObject body, QString method)
+{
+    HttpSession::Request request;
+    request.method = method.toUtf8();
+    request.url = requestURL(m_baseURL, path);
+    request.timeout = changeTimeout;
+    request.headers.append("Content-Type: application/json");
+    if (serialisable(QJsonValue(body)))
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    // The client may be gone when this resumes: touch no member below.
+    const HttpSession::Reply reply = co_await m_session->send(std::move(request));
+    co_return reply.ok && reply.status == 200;
+}
+
+QCoro::Task<> ApiClient::pause(std::chrono::milliseconds duration)
+{
+    co_await QCoro::sleepFor(duration);
+}
+
+// ---- Polling ----------------------------------------------------------------
+
+void ApiClient::startPolling()
+{
+    auto restart = [this](QPointer<QTimer>& timer, std::chrono::milliseconds period, Qt::TimerType type) {
+        if (timer)
+            timer->stop();
+        delete timer.data();
+        timer = new QTimer(this);
+        timer->setTimerType(type);
+        timer->setInterval(period);
+        return timer.data();
+    };
+    // Each tick starts its own task; none waits for an earlier one.
+    connect(restart(m_pollTimer, pollPeriod, Qt::CoarseTimer), &QTimer::timeout, this, &ApiClient::refreshAll);
+    connect(restart(m_meterTimer, meterPeriod, Qt::PreciseTimer), &QTimer::timeout, this, [this] { pollMeters(); });
+    connect(restart(m_appRouteTimer, appRoutePeriod, Qt::CoarseTimer), &QTimer::timeout, this,
+            [this] { fetchAppRoutes(); });
+    m_pollTimer->start();
+    m_meterTimer->start();
+    m_appRouteTimer->start();
+    refreshAll();
+}
+
+void ApiClient::refreshAll()
+{
+    runFullRefresh();
+}
+
+QCoro::Task<> ApiClient::runFullRefresh()
+{
+    QPointer<ApiClient> self(this);
+    co_await fetchStatus();
+    if (!self)
+        co_return;
+    co_await readRacks();
+    if (!self)
+        co_return;
+    co_await readPlugins();
+    if (!self)
+        co_return;
+    const std::optional<DeviceList> devices = co_await get<DeviceList>(QStringLiteral("/devices"));
+    if (!self)
+        co_return;
+    if (devices)
+        setDevices(devices);
+    co_await fetchAppRoutes();
+    if (!self)
+        co_return;
+    const auto priority = co_await get<OutputPriorityResponse>(QStringLiteral("/output-priority"));
+    if (!self)
+        co_return;
+    if (priority)
+        setOutputPriorityList(priority->uids);
+    const auto available = co_await get<QList<AvailablePlugin>>(QStringLiteral("/available"));
+    if (!self)
+        co_return;
+    if (available)
+        setAvailablePlugins(*available);
+    co_await readPresets();
+}
+
+QCoro::Task<> ApiClient::pollMeters()
+{
+    QPointer<ApiClient> self(this);
+    const std::optional<MeterData> meters = co_await get<MeterData>(QStringLiteral("/meters"));
+    if (self && meters)
+        setMeters(meters);
+}
+
+QCoro::Task<> ApiClient::fetchStatus()
+{
+    QPointer<ApiClient> self(this);
+    const std::optional<EngineStatus> status = co_await get<EngineStatus>(QStringLiteral("/status"));
+    if (!self)
+        co_return;
+    setStatus(status);
+    setIsConnected(status.has_value());
+}
+
+QCoro::Task<> ApiClient::fetchAppRoutes()
+{
+    QPointer<ApiClient> self(this);
+    const std::optional<AppRoutesResponse> reply = co_await get<AppRoutesResponse>(QStringLiteral("/app-routes"));
+    if (!self || !reply)
+        co_return;
+    setAppRoutes(reply->routes);
+    setAllAppRoutesMutedFlag(reply->allMuted);
+}
+
+// The resource re-reads shared by the full refresh and the change operations.
+
+QCoro::Task<> ApiClient::readRacks()
+{
+    QPointer<ApiClient> self(this);
+    const auto racks = co_await get<QList<RackInfo>>(QStringLiteral("/racks"));
+    if (self && racks)
+        setRacks(*racks);
+}
+
+QCoro::Task<> ApiClient::readPlugins()
+{
+    QPointer<ApiClient> self(this);
+    const auto plugins = co_await get<QList<PluginInfo>>(QStringLiteral("/plugins"));
+    if (self && plugins)
+        setPlugins(*plugins);
+}
+
+QCoro::Task<> ApiClient::readPresets()
+{
+    QPointer<ApiClient> self(this);
+    const auto presets = co_await get<PresetList>(QStringLiteral("/presets"));
+    if (self && presets)
+        setPresets(presets->presets);
+}
+
+// ---- Published state --------------------------------------------------------
+// Every assignment notifies, whether or not the value changed.
+
+void ApiClient::setStatus(std::optional<EngineStatus> value)
+{
+    m_status = std::move(value);
+    emit statusChanged();
+}
+
+void ApiClient::setRacks(QList<RackInfo> value)
+{
+    m_racks = std::move(value);
+    emit racksChanged();
+}
+
+void ApiClient::setPlugins(QList<PluginInfo> value)
+{
+    m_plugins = std::move(value);
+    emit pluginsChanged();
+}
+
+void ApiClient::setMeters(std::optional<MeterData> value)
+{
+    m_meters = std::move(value);
+    emit metersChanged();
+}
+
+void ApiClient::setDevices(std::optional<DeviceList> value)
+{
+    m_devices = std::move(value);
+    emit devicesChanged();
+}
+
+void ApiClient::setAppRoutes(QList<AppRouteInfo> value)
+{
+    m_appRoutes = std::move(value);
+    emit appRoutesChanged();
+}
+
+void ApiClient::setAllAppRoutesMutedFlag(bool value)
+{
+    m_allAppRoutesMuted = value;
+    emit allAppRoutesMutedChanged();
+}
+
+void ApiClient::setOutputPriorityList(QList<QString> value)
+{
+    m_outputPriority = std::move(value);
+    emit outputPriorityChanged();
+}
+
+void ApiClient::setAvailablePlugins(QList<AvailablePlugin> value)
+{
+    m_availablePlugins = std::move(value);
+    emit availablePluginsChanged();
+}
+
+void ApiClient::setPresets(QList<QString> value)
+{
+    m_presets = std::move(value);
+    emit presetsChanged();
+}
+
+void ApiClient::setIsConnected(bool value)
+{
+    m_isConnected = value;
+    emit isConnectedChanged();
+}
+
+void ApiClient::setIsScanning(bool value)
+{
+    m_isScanning = value;
+    emit isScanningChanged();
+}
+
+void ApiClient::setScanStatus(std::optional<ScanStatus> value)
+{
+    m_scanStatus = std::move(value);
+    emit scanStatusChanged();
+}

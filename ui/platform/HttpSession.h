@@ -1,0 +1,83 @@
+// Our stand-in for the platform's shared URL loader: HTTP requests sent with
+// libcurl's multi interface, driven by the Qt event loop, awaited from
+// coroutines. Every request is sent at once: no per-host cap, no queue, no
+// retry. Idle connections are kept for reuse.
+// Threading: create, use and destroy on one thread that runs a Qt event loop.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class QTimer;
+class QSocketNotifier;
+
+class HttpSession : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QByteArray method = "GET";         // "GET", "POST", "DELETE", ...
+        QUrl url;
+        std::optional<QByteArray> body;    // sent when present (also when empty)
+        QList<QByteArray> headers;         // "Name: value" lines
+        std::chrono::milliseconds timeout{3000};  // bounds the whole exchange
+    };
+
+    struct Reply {
+        bool ok = false;        // an HTTP reply arrived; false on any transport failure
+        long status = 0;        // HTTP status when ok
+        QByteArray body;
+        QString error;          // when not ok
+    };
+
+    struct Transfer;
+
+    // What send() returns: co_await it for the reply. The request is already
+    // on its way when send() returns, whether or not it is awaited.
+    class PendingReply {
+    public:
+        explicit PendingReply(std::shared_ptr<Transfer> transfer) : m_transfer(std::move(transfer)) {}
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> waiter) noexcept;
+        Reply await_resume();
+
+    private:
+        std::shared_ptr<Transfer> m_transfer;
+    };
+
+    explicit HttpSession(QObject* parent = nullptr);
+    // Requests still in flight fail; their waiters resume from the event loop
+    // afterwards, never from inside the destructor.
+    ~HttpSession() override;
+
+    PendingReply send(Request request);
+
+    // Requests started and not yet finished.
+    int inFlight() const { return static_cast<int>(m_transfers.size()); }
+
+private:
+    struct SocketWatch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+    };
+
+    static int onSocket(void* easy, int fd, int what, void* self, void* socketData);
+    static int onTimer(void* multi, long timeoutMs, void* self);
+    void watchSocket(int fd, int what);
+    void drive(int fd, int events);
+    void collectFinished();
+
+    void* m_multi = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_driving = false;
+    std::unordered_map<int, SocketWatch> m_sockets;
+    std::unordered_map<void*, std::shared_ptr<Transfer>> m_transfers;
+};
