@@ -2,6 +2,8 @@
 
 #include "ClapModule.h"
 #include "ClapPluginInstance.h"
+#include "HarmovaLV2Format.h"
+#include "HarmovaVST3Format.h"
 
 #include <cstring>
 
@@ -224,7 +226,12 @@ void ClapPluginFormat::createPluginInstance (const juce::PluginDescription& desc
 
 void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager)
 {
-    // JUCE 7 has no free addDefaultFormatsToManager; its manager adds the stock ones.
-    manager.addDefaultFormats();
+    // The stock formats as our thin subclasses (they also read VST3_PATH and LV2_PATH),
+    // in the order JUCE's own defaults would come, then ours.
+   #if JUCE_PLUGINHOST_AU && JUCE_MAC
+    manager.addFormat (new juce::AudioUnitPluginFormat());
+   #endif
+    manager.addFormat (new HarmovaVST3Format());
+    manager.addFormat (new HarmovaLV2Format());
     manager.addFormat (new ClapPluginFormat());
 }

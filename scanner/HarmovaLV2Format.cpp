@@ -1,0 +1,73 @@
+#include "HarmovaLV2Format.h"
+
+#include "PluginPathVariable.h"
+
+#include <string>
+
+juce::String decodeUtf8ReadAsBytes (const juce::String& text)
+{
+    std::string bytes;
+    bool anyHighByte = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c > 0xFF)
+            return text;
+
+        anyHighByte = anyHighByte || c >= 0x80;
+        bytes.push_back ((char) (unsigned char) c);
+    }
+
+    if (! anyHighByte || ! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+        return text;
+
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+HarmovaLV2Format::HarmovaLV2Format()
+{
+    hold.release();
+}
+
+void HarmovaLV2Format::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
+                                            const juce::String& fileOrIdentifier)
+{
+    const auto firstNew = results.size();
+    {
+        StandardErrorHold quiet;
+        juce::LV2PluginFormat::findAllTypesForFile (results, fileOrIdentifier);
+    }
+
+    // JUCE 7's LV2 host turns the library's UTF-8 strings into text byte by byte.
+    for (int i = firstNew; i < results.size(); ++i)
+    {
+        auto& description = *results.getUnchecked (i);
+        description.name = decodeUtf8ReadAsBytes (description.name);
+        description.descriptiveName = decodeUtf8ReadAsBytes (description.descriptiveName);
+        description.manufacturerName = decodeUtf8ReadAsBytes (description.manufacturerName);
+        description.category = decodeUtf8ReadAsBytes (description.category);
+        description.version = decodeUtf8ReadAsBytes (description.version);
+    }
+}
+
+bool HarmovaLV2Format::doesPluginStillExist (const juce::PluginDescription& description)
+{
+    StandardErrorHold quiet;
+    return juce::LV2PluginFormat::doesPluginStillExist (description);
+}
+
+juce::StringArray HarmovaLV2Format::searchPathsForPlugins (const juce::FileSearchPath& directoriesToSearch,
+                                                           bool recursive,
+                                                           bool allowAsync)
+{
+    StandardErrorHold quiet;
+    return juce::LV2PluginFormat::searchPathsForPlugins (directoriesToSearch, recursive, allowAsync);
+}
+
+juce::FileSearchPath HarmovaLV2Format::getDefaultLocationsToSearch()
+{
+    return joinSearchPaths (foldersFromPathVariable ("LV2_PATH"),
+                            juce::LV2PluginFormat::getDefaultLocationsToSearch());
+}

@@ -1,0 +1,39 @@
+// JUCE's LV2 format, still named "LV2", with three differences: it also searches the
+// folders of LV2_PATH (before JUCE's own defaults), it decodes the names it describes
+// as the UTF-8 they are, and it keeps the bundled LV2 library's warnings off standard
+// error. Message thread only, like the format it extends.
+#pragma once
+
+#include "StandardErrorHold.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace harmova_detail
+{
+// Holds standard error while the base format below is being constructed (its
+// constructor already reads every bundle of the default folders).
+struct HoldDuringConstruction
+{
+    StandardErrorHold hold;
+};
+} // namespace harmova_detail
+
+class HarmovaLV2Format : private harmova_detail::HoldDuringConstruction,
+                         public juce::LV2PluginFormat
+{
+public:
+    HarmovaLV2Format();
+
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
+                              const juce::String& fileOrIdentifier) override;
+    bool doesPluginStillExist (const juce::PluginDescription&) override;
+    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath& directoriesToSearch,
+                                             bool recursive,
+                                             bool allowPluginsWhichRequireAsynchronousInstantiation = false) override;
+    juce::FileSearchPath getDefaultLocationsToSearch() override;
+};
+
+// Undoes text whose UTF-8 bytes were each taken as one character ("Î¼-Law" back to
+// "μ-Law"). Text that cannot be such a misreading (a character above U+00FF, or bytes
+// that are not valid UTF-8) comes back unchanged.
+juce::String decodeUtf8ReadAsBytes (const juce::String& text);
