@@ -165,6 +165,14 @@ TEST_F(DriverProperties, RunningFollowsStartAndStop) {
     EXPECT_EQ(host().value<UInt32>(3, kAudioDevicePropertyDeviceIsRunning), 0u);
 }
 
+TEST_F(DriverProperties, RateChangedWhileRunningIsReported) {
+    RingWriter& ring = makeRing(44100);
+    host().startUp();
+    api().StartIO(driver(), 3, 0);
+    ring.setSampleRate(96000);
+    EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 96000.0);
+}
+
 TEST_F(DriverProperties, SmallBufferAnswersBadSizeAndWritesNothing) {
     host().startUp();
     for (const auto& [selector, room] : std::vector<std::pair<AudioObjectPropertySelector, UInt32>>{
