@@ -65,6 +65,7 @@ public:
         m_rows = std::move(rows);
     }
 
+    QBoxLayout* layout() const { return m_layout; }
     int count() const { return int(m_rows.size()); }
     Row* at(int position) const { return m_rows[size_t(position)].second; }
     Row* row(const QString& key) const

@@ -1,0 +1,63 @@
+// One plug-in of a rack's chain on one line: bypass switch, name (opens the
+// plug-in's window), format badge, and buttons to open, move earlier, move
+// later and remove. It only calls its callbacks; the card decides what they
+// send. No state of its own. Main thread only.
+#pragma once
+
+#include "engine/EngineRecords.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class LWPlainButton;
+class LWSymbol;
+class LWText;
+
+class RackPluginLine : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> onBypass, onEdit, onMoveUp, onMoveDown, onRemove;
+    };
+
+    RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Callbacks callbacks, QWidget* parent = nullptr);
+
+    void setPlugin(const PluginInfo& plugin);
+    void setEdges(bool isFirst, bool isLast);
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+
+    const PluginInfo& plugin() const { return m_plugin; }
+    // "AU" for "AudioUnit", else the format as given.
+    static QString badgeText(const QString& format);
+
+    LWPlainButton* bypassButton() const { return m_bypass; }
+    LWPlainButton* nameButton() const { return m_name; }
+    LWText* nameText() const { return m_nameText; }
+    LWText* badge() const { return m_badge; }
+    LWPlainButton* editButton() const { return m_edit; }
+    LWPlainButton* moveUpButton() const { return m_up; }
+    LWPlainButton* moveDownButton() const { return m_down; }
+    LWPlainButton* removeButton() const { return m_remove; }
+
+private:
+    LWPlainButton* lineButton(const QString& symbol, const QString& help, bool disabled, void (RackPluginLine::*action)());
+    void restyle();
+    void bypass() { if (m_callbacks.onBypass) m_callbacks.onBypass(); }
+    void edit() { if (m_callbacks.onEdit) m_callbacks.onEdit(); }
+    void moveUp() { if (m_callbacks.onMoveUp) m_callbacks.onMoveUp(); }
+    void moveDown() { if (m_callbacks.onMoveDown) m_callbacks.onMoveDown(); }
+    void remove() { if (m_callbacks.onRemove) m_callbacks.onRemove(); }
+
+    PluginInfo m_plugin;
+    Callbacks m_callbacks;
+    LWPlainButton* m_bypass;
+    LWSymbol* m_bypassIcon;
+    LWPlainButton* m_name;
+    LWText* m_nameText;
+    LWText* m_badge;
+    LWPlainButton* m_edit;
+    LWPlainButton* m_up;
+    LWPlainButton* m_down;
+    LWPlainButton* m_remove;
+};
