@@ -148,6 +148,8 @@ TEST_F(TwoProcessStream, EveryDeliveredFrameWasWrittenAndComesInOrder) {
     }
     api().StopIO(driver(), 3, 0);
 
+    std::printf("delivered %llu frames, %llu silent, last readIndex %llu\n", (unsigned long long)delivered,
+                (unsigned long long)silent, (unsigned long long)lastReadIndex);
     EXPECT_EQ(writerProcess.stop(), 0);
     // The last frame delivered cannot be newer than the last one read from the ring.
     EXPECT_LE(uint64_t(lastLeft), lastReadIndex);
