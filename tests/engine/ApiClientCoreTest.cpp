@@ -5,15 +5,75 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace std::chrono_literals;
+
+// The test seam declared by ApiClient: its transport primitives.
+class ApiClientTestAccess {
+public:
+    static QCoro::Task<std::optional<EngineStatus>> readStatus(ApiClient& client)
+    {
+        return client.get<EngineStatus>(QStringLiteral("/status"));
+    }
+    static QCoro::Task<bool> post(ApiClient& client, QString path, QJsonObject body, QString method)
+    {
+        return client.post(std::move(path), std::move(body), std::move(method));
+    }
+};
 
 namespace {
 
 const QStringList fullRefreshOrder = {"/status", "/racks", "/plugins", "/devices", "/app-routes",
                                       "/output-priority", "/available", "/presets"};
+
+// Outcome of one awaited request, filled in by the coroutines below.
+struct Outcome {
+    bool finished = false;
+    bool succeeded = false;
+    qint64 elapsedMs = 0;
+};
+
+QCoro::Task<> readStatus(ApiClient& client, Outcome& outcome)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto status = co_await ApiClientTestAccess::readStatus(client);
+    outcome = {true, status.has_value(), clock.elapsed()};
+}
+
+QCoro::Task<> postTo(ApiClient& client, QString path, QJsonObject body, QString method, Outcome& outcome)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = co_await ApiClientTestAccess::post(client, std::move(path), std::move(body), std::move(method));
+    outcome = {true, ok, clock.elapsed()};
+}
+
+bool fullyLoaded(const ApiClient& client)
+{
+    return client.isConnected() && !client.racks().isEmpty() && !client.plugins().isEmpty()
+        && client.devices().has_value() && !client.appRoutes().isEmpty() && !client.outputPriority().isEmpty()
+        && !client.availablePlugins().isEmpty() && !client.presets().isEmpty();
+}
+
+// Sets or clears LUDWELL_API_URL for one scope.
+class EnvironmentValue {
+public:
+    explicit EnvironmentValue(const char* value)
+    {
+        if (value)
+            qputenv("LUDWELL_API_URL", value);
+        else
+            qunsetenv("LUDWELL_API_URL");
+    }
+    ~EnvironmentValue() { qunsetenv("LUDWELL_API_URL"); }
+};
 
 }  // namespace
 
@@ -24,11 +84,19 @@ TEST(ApiClientCore, FullRefreshReadsEightResourcesInOrder)
     client.refreshAll();
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.presets().isEmpty(); }, 2s));
     EXPECT_EQ(engine.paths(), fullRefreshOrder);
-    EXPECT_TRUE(client.isConnected());
-    EXPECT_EQ(client.racks().size(), 2);
-    EXPECT_TRUE(client.devices().has_value());
-    EXPECT_FALSE(client.availablePlugins().isEmpty());
-    EXPECT_FALSE(client.outputPriority().isEmpty());
+    EXPECT_TRUE(fullyLoaded(client));
+}
+
+TEST(ApiClientCore, FullRefreshGoesOnAfterAFailedStatusRead)
+{
+    FakeEngine engine;
+    engine.answer("/status", 503, "not json");
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    client.refreshAll();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.presets().isEmpty(); }, 2s));
+    EXPECT_EQ(engine.paths(), fullRefreshOrder);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.status().has_value());
 }
 
 TEST(ApiClientCore, FirstFullRefreshDoesNotWaitForTheFirstTick)
@@ -40,4 +108,258 @@ TEST(ApiClientCore, FirstFullRefreshDoesNotWaitForTheFirstTick)
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.presets().isEmpty(); }, 2s));
     EXPECT_LT(clock.elapsed(), 700);
     EXPECT_EQ(engine.count("/status"), 1);
+}
+
+TEST(ApiClientCore, MetersAndRoutesArePolledAboutThirtyAndTenTimesASecond)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL());
+    FakeEngine::waitUntil([] { return false; }, 2s);
+    // Loose bounds: a busy machine may slow the timers a little.
+    EXPECT_GE(engine.count("/meters"), 45);
+    EXPECT_LE(engine.count("/meters"), 66);
+    const int routeTicks = engine.count("/app-routes") - engine.count("/presets");  // less the full refreshes'
+    EXPECT_GE(routeTicks, 15);
+    EXPECT_LE(routeTicks, 22);
+    EXPECT_GE(engine.count("/status"), 2);
+    EXPECT_LE(engine.count("/status"), 4);
+    EXPECT_TRUE(client.meters().has_value());
+}
+
+TEST(ApiClientCore, EveryAssignmentNotifiesAndObserversSeeTheNewValue)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    QList<qsizetype> seen;
+    QObject::connect(&client, &ApiClient::racksChanged, [&] { seen.append(client.racks().size()); });
+    client.refreshAll();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return seen.size() == 1 && !client.presets().isEmpty(); }, 2s));
+    client.refreshAll();  // the same racks again
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return seen.size() == 2; }, 2s));
+    EXPECT_EQ(seen, (QList<qsizetype>{2, 2}));
+}
+
+TEST(ApiClientCore, FailedStatusReadEmptiesStatusButKeepsEverythingElse)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL());
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return fullyLoaded(client) && client.meters(); }, 3s));
+    const auto racks = client.racks();
+    const auto presets = client.presets();
+
+    // A status lacking required keys counts like no reply at all.
+    engine.answer("/status", 200, R"({"running":true})");
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.isConnected(); }, 2s));
+    EXPECT_FALSE(client.status().has_value());
+    EXPECT_EQ(client.racks(), racks);
+    EXPECT_EQ(client.presets(), presets);
+    EXPECT_FALSE(client.plugins().isEmpty());
+    EXPECT_TRUE(client.devices().has_value());
+    EXPECT_FALSE(client.appRoutes().isEmpty());
+    EXPECT_TRUE(client.meters().has_value());
+}
+
+TEST(ApiClientCore, ErrorStatusWithAValidBodyIsAccepted)
+{
+    FakeEngine engine;
+    engine.answer("/racks", 500,
+                  R"([{"id":"only","bypassed":true,"input_gain_db":1,"output_gain_db":2,"num_plugins":0}])");
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    client.refreshAll();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.racks().isEmpty(); }, 2s));
+    EXPECT_EQ(client.racks().at(0).id, "only");
+    EXPECT_TRUE(client.racks().at(0).bypassed);
+}
+
+TEST(ApiClientCore, ChangeSucceedsOnlyOnStatus200)
+{
+    struct Row {
+        int status;
+        bool expected;
+    };
+    for (const Row row : {Row{200, true}, Row{201, false}, Row{204, false}, Row{400, false}, Row{500, false}}) {
+        FakeEngine engine;
+        engine.answer("/gain", row.status, "{}");
+        ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+        Outcome outcome;
+        QJsonObject body;
+        body.insert("rack", "sys");
+        body.insert("db", -3.5);
+        body.insert("pids", QJsonArray{1, 2});
+        postTo(client, "/gain", body, "POST", outcome);
+        ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 6s));
+        EXPECT_EQ(outcome.succeeded, row.expected) << "HTTP " << row.status;
+
+        const auto requests = engine.requests();
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].method, "POST");
+        EXPECT_EQ(requests[0].contentType, "application/json");
+        EXPECT_EQ(requests[0].body, R"({"db":-3.5,"pids":[1,2],"rack":"sys"})");
+    }
+}
+
+TEST(ApiClientCore, ChangeBodiesAndMethods)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    Outcome empty, removal, unsendable;
+    postTo(client, "/record/start", QJsonObject(), "POST", empty);
+    QJsonObject which;
+    which.insert("rack", "sys");
+    which.insert("index", 0);
+    postTo(client, "/plugins", which, "DELETE", removal);
+    QJsonObject nan;
+    nan.insert("db", std::nan(""));
+    postTo(client, "/monitor/gain", nan, "POST", unsendable);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return empty.finished && removal.finished && unsendable.finished; }, 6s));
+    EXPECT_TRUE(empty.succeeded);
+    EXPECT_TRUE(removal.succeeded);
+    EXPECT_FALSE(unsendable.succeeded) << "the engine refuses a change without a body";
+
+    QMap<QString, FakeEngine::Request> byPath;
+    for (const auto& r : engine.requests())
+        byPath.insert(r.path, r);
+    EXPECT_EQ(byPath["/record/start"].body, "{}");
+    EXPECT_EQ(byPath["/plugins"].method, "DELETE");
+    EXPECT_EQ(byPath["/plugins"].body, R"({"index":0,"rack":"sys"})");
+    EXPECT_EQ(byPath["/monitor/gain"].body, "") << "a number JSON cannot carry is never sent as null";
+}
+
+TEST(ApiClientCore, ChangeToAnEngineThatIsDownFails)
+{
+    quint16 port = 0;
+    {
+        FakeEngine gone;
+        port = gone.port();
+    }
+    ApiClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), ApiClient::Polling::Off);
+    Outcome outcome;
+    postTo(client, "/record/stop", QJsonObject(), "POST", outcome);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 6s));
+    EXPECT_FALSE(outcome.succeeded);
+}
+
+TEST(ApiClientCore, BaseURLFromTheEnvironment)
+{
+    struct Row {
+        const char* value;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {nullptr, "http://127.0.0.1:17841"},
+        {"", "http://127.0.0.1:17841"},
+        {"http://127.0.0.1:9000", "http://127.0.0.1:9000"},
+        {"http://localhost:9000/api", "http://localhost:9000/api"},
+        {"not a url", "http://127.0.0.1:17841"},
+        {"http://exa mple.com:80", "http://127.0.0.1:17841"},
+        {"http://[::1", "http://127.0.0.1:17841"},
+        {"/just/a/path", "http://127.0.0.1:17841"},
+    };
+    for (const Row& row : rows) {
+        EnvironmentValue env(row.value);
+        EXPECT_EQ(ApiClient::baseURLFromEnvironment().toString(), QString(row.expected))
+            << (row.value ? row.value : "(unset)");
+    }
+}
+
+TEST(ApiClientCore, RequestPathsGoBelowTheBasePath)
+{
+    struct Row {
+        const char* base;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:17841", "http://127.0.0.1:17841/status"},
+        {"http://127.0.0.1:17841/", "http://127.0.0.1:17841/status"},
+        {"http://127.0.0.1:9000/api", "http://127.0.0.1:9000/api/status"},
+        {"http://127.0.0.1:9000/api/", "http://127.0.0.1:9000/api/status"},
+        {"http://127.0.0.1:9000/a/b", "http://127.0.0.1:9000/a/b/status"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ApiClient::requestURL(QUrl(row.base), "/status").toString(), QString(row.expected)) << row.base;
+
+    FakeEngine engine;
+    QUrl base = engine.baseURL();
+    base.setPath("/api");
+    ApiClient client(base, ApiClient::Polling::Off);
+    client.refreshAll();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/api/presets") == 1; }, 2s));
+    EXPECT_EQ(engine.paths().first(), "/api/status");
+}
+
+TEST(ApiClientCore, EngineStartingLateFillsEveryPropertyWithinASecond)
+{
+    quint16 port = 0;
+    {
+        FakeEngine probe;
+        port = probe.port();
+    }
+    ApiClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    FakeEngine::waitUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.status().has_value());
+    EXPECT_TRUE(client.racks().isEmpty());
+    EXPECT_FALSE(client.meters().has_value());
+    EXPECT_FALSE(client.devices().has_value());
+
+    FakeEngine engine(port);
+    ASSERT_TRUE(engine.isListening());
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return fullyLoaded(client); }, 1500ms));
+}
+
+TEST(ApiClientCore, SlowEngineAnswersAHundredReadsInFlightAtOnce)
+{
+    FakeEngine engine;
+    engine.answerAfter("*", 1200ms);
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    std::vector<Outcome> outcomes(100);
+    for (Outcome& outcome : outcomes)
+        readStatus(client, outcome);
+    const auto allDone = [&] {
+        return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.finished; });
+    };
+    ASSERT_TRUE(FakeEngine::waitUntil(allDone, 4s));
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_TRUE(outcome.succeeded);
+        EXPECT_LT(outcome.elapsedMs, 2900) << "no read may wait for another";
+    }
+    EXPECT_EQ(engine.count("/status"), 100);
+}
+
+TEST(ApiClientCore, HungEngineReadsEndAfterThreeSecondsChangesAfterFive)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL());
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return fullyLoaded(client); }, 2s));
+
+    engine.hold("*");
+    Outcome read, change;
+    readStatus(client, read);
+    postTo(client, "/record/start", QJsonObject(), "POST", change);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return read.finished && change.finished; }, 7s));
+    EXPECT_FALSE(read.succeeded);
+    EXPECT_FALSE(change.succeeded);
+    EXPECT_NEAR(read.elapsedMs, 3000, 400);
+    EXPECT_NEAR(change.elapsedMs, 5000, 400);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_FALSE(client.racks().isEmpty());
+
+    engine.release();
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return client.isConnected(); }, 1500ms));
+}
+
+TEST(ApiClientCore, DestroyingTheClientWithRequestsInFlightIsSafe)
+{
+    FakeEngine engine;
+    engine.hold("*");
+    Outcome outcome;
+    {
+        ApiClient client(engine.baseURL());
+        readStatus(client, outcome);
+        FakeEngine::waitUntil([&] { return engine.held() >= 5; }, 2s);
+    }
+    // The waiting read resumes afterwards with a failure.
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 1s));
+    EXPECT_FALSE(outcome.succeeded);
+    engine.release();
 }

@@ -126,6 +126,9 @@ signals:
     void scanStatusChanged();
 
 private:
+    // Tests reach the transport primitives through this one class.
+    friend class ApiClientTestAccess;
+
     // Transport primitives every operation is built on.
     // get: GET, 3 s, HTTP status ignored, body decoded as T; nothing on any failure.
     template <typename T>

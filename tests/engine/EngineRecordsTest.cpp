@@ -1,0 +1,167 @@
+// Decoding is strict and all-or-nothing: each row is one reply and whether it
+// decodes, with the reason in its name.
+#include "EngineRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A complete status reply; `change` replaces (or, with an empty value,
+// removes) one key's raw JSON text.
+QByteArray status(const QString& key = {}, const QString& raw = QStringLiteral("<keep>"))
+{
+    const QList<QPair<QString, QString>> fields = {
+        {"running", "true"}, {"status", "\"Running\""}, {"sample_rate", "48000.0"}, {"buffer_size", "256"},
+        {"recording", "false"}, {"monitor_mic", "false"}, {"monitor_gain_db", "-6"}, {"has_mic", "true"},
+        {"tempo_bpm", "120"}, {"retrospective_seconds", "60"}, {"output_device", "\"\""}, {"version", "\"1.4.2\""},
+    };
+    QStringList parts;
+    bool replaced = false;
+    for (const auto& [name, value] : fields) {
+        if (name == key) {
+            replaced = true;
+            if (!raw.isEmpty())
+                parts.append(QStringLiteral("\"%1\":%2").arg(name, raw));
+        } else {
+            parts.append(QStringLiteral("\"%1\":%2").arg(name, value));
+        }
+    }
+    if (!key.isEmpty() && !replaced)
+        parts.append(QStringLiteral("\"%1\":%2").arg(key, raw));
+    return ("{" + parts.join(',') + "}").toUtf8();
+}
+
+const QByteArray scanOk = R"({"active":true,"progress":0.5,"found":3,"total":6,"format":"VST3","attempts":1})";
+const QByteArray rack = R"({"id":"sys","bypassed":false,"input_gain_db":0,"output_gain_db":-2.5,"num_plugins":1})";
+const QByteArray route = R"({"bundle_id":"a.b","name":"A","pid":7,"pids":[7],"output_uid":"","volume":1,)"
+                         R"("muted":false,"meter_l":0,"meter_r":0,"plugins":["EQ"]})";
+
+template <typename T>
+std::function<bool(const QByteArray&)> decodesAs()
+{
+    return [](const QByteArray& body) { return decodeReply<T>(body).has_value(); };
+}
+
+struct Case {
+    const char* name;
+    std::function<bool(const QByteArray&)> decode;
+    QByteArray body;
+    bool decodes;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Decoding : public testing::TestWithParam<Case> {};
+
+TEST_P(Decoding, AllOrNothing)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(c.decode(c.body), c.decodes) << c.body.constData();
+}
+
+const auto Status = decodesAs<EngineStatus>();
+const auto Racks = decodesAs<QList<RackInfo>>();
+const auto Plugins = decodesAs<QList<PluginInfo>>();
+const auto Routes = decodesAs<AppRoutesResponse>();
+const auto Meters = decodesAs<MeterData>();
+const auto Devices = decodesAs<DeviceList>();
+const auto Presets = decodesAs<PresetList>();
+const auto Available = decodesAs<QList<AvailablePlugin>>();
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, Decoding,
+    testing::Values(
+        Case{"complete_status", Status, status(), true},
+        Case{"extra_key_ignored", Status, status("colour", "\"teal\""), true},
+        Case{"tapped_pids_null", Status, status("tapped_pids", "null"), true},
+        Case{"tapped_pids_empty", Status, status("tapped_pids", "[]"), true},
+        Case{"tapped_pids_fraction", Status, status("tapped_pids", "[1.5]"), false},
+        Case{"missing_sample_rate", Status, status("sample_rate", ""), false},
+        Case{"missing_buffer_size", Status, status("buffer_size", ""), false},
+        Case{"missing_retrospective_seconds", Status, status("retrospective_seconds", ""), false},
+        Case{"required_null", Status, status("status", "null"), false},
+        Case{"key_case_matters", Status, status("status", "").replace("{", "{\"Status\":\"x\","), false},
+        Case{"bool_as_number", Status, status("running", "1"), false},
+        Case{"bool_as_string", Status, status("running", "\"true\""), false},
+        Case{"double_accepts_integer", Status, status("sample_rate", "44100"), true},
+        Case{"int_written_whole_2_0", Status, status("buffer_size", "256.0"), true},
+        Case{"int_exponent_whole", Status, status("buffer_size", "1e2"), true},
+        Case{"int_with_fraction", Status, status("buffer_size", "256.5"), false},
+        Case{"int_int64_min", Status, status("buffer_size", "-9223372036854775808"), true},
+        Case{"int_beyond_int64", Status, status("buffer_size", "9223372036854775808"), false},
+        Case{"int_as_string", Status, status("buffer_size", "\"256\""), false},
+        Case{"scan_complete", Status, status("scan", scanOk), true},
+        Case{"scan_lacks_attempts", Status, status("scan", QString(scanOk).replace(",\"attempts\":1", "")), false},
+        Case{"scan_null", Status, status("scan", "null"), true},
+        Case{"virtual_mic_string", Status, status("virtual_mic", "\"current\""), false},
+        Case{"virtual_mic_complete", Status, status("virtual_mic", R"({"driver":"current","active":true,"installing":false})"), true},
+        Case{"status_as_array", Status, "[" + status() + "]", false},
+        Case{"not_json", Status, "running: true", false},
+        Case{"empty_body", Status, "", false},
+        Case{"top_level_scalar", Status, "true", false},
+        Case{"trailing_garbage", Status, status() + "x", false},
+        Case{"racks_ok", Racks, "[" + rack + "]", true},
+        Case{"racks_empty_list", Racks, "[]", true},
+        Case{"racks_missing_names", Racks, "[" + QByteArray(rack).replace("}", ",\"missing\":[\"Old EQ\"]}") + "]", true},
+        Case{"racks_one_lacks_num_plugins", Racks, "[" + rack + "," + QByteArray(rack).replace(",\"num_plugins\":1", "") + "]", false},
+        Case{"racks_as_object", Racks, rack, false},
+        Case{"racks_missing_wrong_type", Racks, "[" + QByteArray(rack).replace("}", ",\"missing\":\"Old EQ\"}") + "]", false},
+        Case{"plugin_index_fraction", Plugins, R"([{"rack":"sys","index":2.5,"name":"EQ","manufacturer":"K","bypassed":false,"format":"VST3"}])", false},
+        Case{"plugin_index_whole_double", Plugins, R"([{"rack":"sys","index":2.0,"name":"EQ","manufacturer":"K","bypassed":false,"format":"VST3"}])", true},
+        Case{"routes_ok", Routes, "{\"routes\":[" + route + "],\"all_muted\":false}", true},
+        Case{"route_lacks_plugins", Routes, "{\"routes\":[" + QByteArray(route).replace(",\"plugins\":[\"EQ\"]", "") + "],\"all_muted\":false}", false},
+        Case{"route_pids_not_list", Routes, "{\"routes\":[" + QByteArray(route).replace("\"pids\":[7]", "\"pids\":7") + "],\"all_muted\":false}", false},
+        Case{"routes_lack_all_muted", Routes, "{\"routes\":[]}", false},
+        Case{"meter_level_string", Meters, R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":"0.5","post_r":0}]})", false},
+        Case{"meters_ok", Meters, R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":1.5,"post_r":-1}]})", true},
+        Case{"device_empty_name", Devices, R"({"devices":[{"uid":"x","name":""}],"current":"x"})", true},
+        Case{"device_lacks_uid", Devices, R"({"devices":[{"name":"Out"}],"current":"x"})", false},
+        Case{"presets_not_strings", Presets, R"({"presets":["default",1]})", false},
+        Case{"available_instrument_flag_number", Available, R"([{"name":"S","manufacturer":"K","format":"VST3","category":"Synth","is_instrument":0}])", false}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(DecodedValues, OptionalListsAndNumbersKeepWhatTheEngineSent)
+{
+    EXPECT_FALSE(decodeReply<EngineStatus>(status())->tappedPids.has_value());
+    EXPECT_FALSE(decodeReply<EngineStatus>(status("tapped_pids", "null"))->tappedPids.has_value());
+    EXPECT_EQ(decodeReply<EngineStatus>(status("tapped_pids", "[]"))->tappedPids, QList<std::int64_t>{});
+    EXPECT_EQ(decodeReply<EngineStatus>(status("tapped_pids", "[9007199254740993]"))->tappedPids,
+              QList<std::int64_t>{9007199254740993});
+    EXPECT_EQ(decodeReply<EngineStatus>(status("buffer_size", "256.0"))->bufferSize, 256);
+
+    const auto routes = decodeReply<AppRoutesResponse>("{\"routes\":[" + route + "],\"all_muted\":true}");
+    ASSERT_TRUE(routes);
+    EXPECT_DOUBLE_EQ(routes->routes[0].volume, 1.0);
+    EXPECT_TRUE(routes->allMuted);
+
+    const auto racks = decodeReply<QList<RackInfo>>(
+        "[" + QByteArray(rack).replace("}", ",\"missing\":[\"Old EQ\"]}") + "," + rack + "]");
+    ASSERT_TRUE(racks);
+    EXPECT_EQ(racks->at(0).missing, QList<QString>{"Old EQ"});
+    EXPECT_FALSE(racks->at(1).missing.has_value());
+}
+
+TEST(DecodedValues, Identities)
+{
+    PluginInfo plugin;
+    plugin.rack = "sys";
+    plugin.index = 2;
+    EXPECT_EQ(plugin.id(), "sys-2");
+
+    const auto available = decodeReply<QList<AvailablePlugin>>(
+        R"([{"name":"Delay","manufacturer":"A","format":"VST3","category":"Fx","is_instrument":false},)"
+        R"( {"name":"Delay","manufacturer":"B","format":"VST3","category":"Fx","is_instrument":false}])");
+    ASSERT_TRUE(available);
+    EXPECT_EQ(available->at(0).id(), "Delay-VST3");
+    EXPECT_EQ(available->at(0).id(), available->at(1).id());
+
+    DeviceList::Device device{"usb-1", ""};
+    EXPECT_EQ(device.id(), "usb-1");
+}
+
+}  // namespace
