@@ -91,14 +91,19 @@ std::optional<QFont> firstAvailable(const QStringList& postScriptNames, qreal si
         const QByteArray utf8 = name.toUtf8();
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(utf8.constData()));
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, nullptr);
         FcFontSet* found = FcFontList(nullptr, pattern, objects);
         std::optional<QFont> font;
-        if (found && found->nfont > 0) {
+        // fontconfig compares names ignoring case and blanks; we want the name itself.
+        for (int i = 0; found && i < found->nfont && !font; ++i) {
+            FcChar8* postScript = nullptr;
             FcChar8* family = nullptr;
             FcChar8* style = nullptr;
-            if (FcPatternGetString(found->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch
-                && FcPatternGetString(found->fonts[0], FC_STYLE, 0, &style) == FcResultMatch) {
+            if (FcPatternGetString(found->fonts[i], FC_POSTSCRIPT_NAME, 0, &postScript) != FcResultMatch
+                || QByteArray(reinterpret_cast<const char*>(postScript)) != utf8)
+                continue;
+            if (FcPatternGetString(found->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch
+                && FcPatternGetString(found->fonts[i], FC_STYLE, 0, &style) == FcResultMatch) {
                 QFont f = QFontDatabase::font(QString::fromUtf8(reinterpret_cast<const char*>(family)),
                                               QString::fromUtf8(reinterpret_cast<const char*>(style)), 12);
                 setSize(f, size);

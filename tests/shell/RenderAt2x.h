@@ -1,0 +1,36 @@
+// Renders a widget as the panel shows it on a 2x screen, for pixel checks.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLayout>
+
+#include <cmath>
+#include <QWidget>
+
+inline QImage renderAt2x(QWidget* widget, const QColor& background = Qt::black)
+{
+    widget->ensurePolished();
+    if (QLayout* layout = widget->layout())
+        layout->activate();
+    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    image.fill(background);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Pixels equal within a small tolerance per channel (antialiasing, rounding).
+inline bool closeTo(QColor a, QColor b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A colour drawn with `opacity` over `background`.
+inline QColor over(const QColor& color, qreal opacity, const QColor& background)
+{
+    const qreal a = color.alphaF() * opacity;
+    return QColor::fromRgbF(color.redF() * a + background.redF() * (1 - a), color.greenF() * a + background.greenF() * (1 - a),
+                            color.blueF() * a + background.blueF() * (1 - a));
+}
