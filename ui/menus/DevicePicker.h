@@ -12,8 +12,10 @@
 
 #include <functional>
 
-class QHBoxLayout;
-class QLabel;
+class DeviceMenuItem;
+class LWPopover;
+class LWSymbol;
+class LWText;
 class QVBoxLayout;
 
 class DevicePicker : public QWidget {
@@ -42,11 +44,15 @@ public:
     bool isMenuShown() const;
     QWidget* menu() const;
     void setMenuShown(bool shown);
+    // The entries of the open popover, "System Default" first.
+    QList<DeviceMenuItem*> menuItems() const;
+    LWText* captionView() const { return m_caption; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -58,9 +64,9 @@ private:
     QString m_current;
     OnSelect m_onSelect;
 
-    QLabel* m_speaker = nullptr;
-    QLabel* m_caption = nullptr;
-    QLabel* m_chevron = nullptr;
+    LWText* m_caption = nullptr;
+    QPointer<LWPopover> m_popover;
     QPointer<QWidget> m_menu;
-    QVBoxLayout* m_menuLayout = nullptr;
+    bool m_pressOpened = false;
+    bool m_justClosed = false;
 };

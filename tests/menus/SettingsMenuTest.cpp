@@ -1,0 +1,249 @@
+#include "MenuTesting.h"
+
+#include "menus/SettingsMenu.h"
+#include "menus/SettingsPriorityRow.h"
+#include "shell/LWPlainButton.h"
+#include "shell/LWText.h"
+
+#include <QMenu>
+#include <QSlider>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class SettingsMenuTest : public MenuTest {
+protected:
+    void SetUp() override
+    {
+        state().edit([](DemoEngine& e) {
+            e.devices = {{"out-a", "Speakers"}, {"out-b", "Headphones"}, {"out-c", "Interface"}};
+            e.outputPriority = {};
+        });
+    }
+
+    void setPriority(std::vector<std::string> uids)
+    {
+        state().edit([&](DemoEngine& e) { e.outputPriority = uids; });
+    }
+
+    // A press and release on the slider's knob: no value change, one release.
+    static void clickKnob(QSlider* slider)
+    {
+        const int handle = 12;
+        const int x = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), slider->value(),
+                                                      slider->width() - handle)
+                      + handle / 2;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+    }
+
+    // Opens the "Add" pull-down, hands its item titles to `inspect` and, if
+    // `choose` names one, picks it with the keyboard; otherwise closes it.
+    QStringList openAddMenu(SettingsMenu& menu, const QString& choose = {})
+    {
+        QStringList titles;
+        QTimer::singleShot(100, [&] {
+            QMenu* popup = menu.addMenu();
+            for (QAction* action : popup->actions())
+                titles << action->text();
+            if (!choose.isEmpty()) {
+                for (QAction* action : popup->actions())
+                    if (action->text() == choose) {
+                        popup->setActiveAction(action);
+                        QTest::keyClick(popup, Qt::Key_Return);
+                        return;
+                    }
+            }
+            popup->close();
+        });
+        click(menu.addButton());
+        settle();
+        return titles;
+    }
+};
+
+TEST_F(SettingsMenuTest, OfflineShowsDefaultTempoAndReleaseSendsIt)
+{
+    engine.answer("/status", 500, "down", "GET");
+    await(client.fetchStatus());
+    SettingsMenu menu(client, 97);
+    present(menu);
+    EXPECT_EQ(menu.readout()->text(), "120 BPM");
+    EXPECT_EQ(menu.tempoSlider()->value(), 120);
+
+    clickKnob(menu.tempoSlider());
+    ASSERT_TRUE(waitForRequests("/tempo"));
+    EXPECT_EQ(lastBody("/tempo")["bpm"].toDouble(), 120.0);
+}
+
+TEST_F(SettingsMenuTest, ReadoutShowsWholeNumberPartAndStaysPutOnRefresh)
+{
+    state().edit([](DemoEngine& e) { e.tempoBpm = 87.6; });
+    await(client.fetchStatus());
+    SettingsMenu menu(client, 120);
+    present(menu);
+    EXPECT_EQ(menu.readout()->text(), "87 BPM");
+
+    // Moving with the keyboard follows at once and sends on release; nothing while pressed.
+    menu.tempoSlider()->setFocus();
+    QTest::keyPress(menu.tempoSlider(), Qt::Key_Right);
+    EXPECT_EQ(menu.readout()->text(), "89 BPM");
+    settle();
+    EXPECT_EQ(engine.count("/tempo"), 0);
+    QTest::keyRelease(menu.tempoSlider(), Qt::Key_Right);
+    ASSERT_TRUE(waitForRequests("/tempo"));
+    EXPECT_EQ(lastBody("/tempo")["bpm"].toDouble(), 89.0);
+
+    // The engine's later tempo does not move the slider while the menu stays open.
+    state().edit([](DemoEngine& e) { e.tempoBpm = 150; });
+    await(client.fetchStatus());
+    EXPECT_EQ(menu.readout()->text(), "89 BPM");
+    EXPECT_EQ(menu.tempoSlider()->value(), 89);
+}
+
+TEST_F(SettingsMenuTest, ReadoutOfValuesWithoutAWholeNumberInRange)
+{
+    EXPECT_EQ(SettingsMenu::readoutText(-0.5), "0 BPM");
+    EXPECT_EQ(SettingsMenu::readoutText(1e30), "-- BPM");
+    EXPECT_EQ(SettingsMenu::readoutText(std::numeric_limits<double>::quiet_NaN()), "-- BPM");
+}
+
+TEST_F(SettingsMenuTest, ShowingRereadsThePriorityList)
+{
+    readAll();
+    setPriority({"out-b"});
+    SettingsMenu menu(client, 120);
+    EXPECT_TRUE(menu.priorityRows().isEmpty());
+    present(menu);
+    ASSERT_TRUE(waitForRequests("/output-priority"));
+    ASSERT_EQ(menu.priorityRows().size(), 1);
+    EXPECT_EQ(menu.priorityRows()[0]->nameView()->text(), "Headphones");
+}
+
+struct PriorityCase {
+    const char* name;
+    std::vector<std::string> list;
+    int row;
+    enum Button { Up, Down, Remove } button;
+    QStringList sent;
+};
+
+const PriorityCase kPriorityCases[] = {
+    {"up_exchanges_with_the_row_above", {"out-a", "out-b", "out-c"}, 1, PriorityCase::Up, {"out-b", "out-a", "out-c"}},
+    {"down_exchanges_with_the_row_below", {"out-a", "out-b", "out-c"}, 1, PriorityCase::Down,
+     {"out-a", "out-c", "out-b"}},
+    {"remove_drops_only_that_row", {"out-a", "out-b", "out-c"}, 2, PriorityCase::Remove, {"out-a", "out-b"}},
+    {"remove_of_the_only_row_sends_empty_list", {"out-a"}, 0, PriorityCase::Remove, {}},
+};
+
+class SettingsPriorityCases : public SettingsMenuTest, public ::testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
+{
+    const PriorityCase& c = GetParam();
+    setPriority(c.list);
+    readAll();
+    SettingsMenu menu(client, 120);
+    present(menu);
+    ASSERT_TRUE(waitForRequests("/output-priority"));
+    engine.clearRequests();
+    SettingsPriorityRow* row = menu.priorityRows().at(c.row);
+    click(c.button == PriorityCase::Up ? row->upButton()
+          : c.button == PriorityCase::Down ? row->downButton()
+                                            : row->removeButton());
+    ASSERT_TRUE(waitForRequests("/output-priority", 2));
+    EXPECT_EQ(stringList(bodies("/output-priority").first()["uids"]), c.sent);
+    // The rows follow the engine's list as re-read.
+    ASSERT_EQ(menu.priorityRows().size(), c.sent.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsPriorityCases, ::testing::ValuesIn(kPriorityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsMenuTest, ArrowsAreDisabledAtTheEnds)
+{
+    setPriority({"out-a", "out-b", "out-c"});
+    readAll();
+    SettingsMenu menu(client, 120);
+    const auto rows = menu.priorityRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_FALSE(rows[0]->upButton()->isEnabled());
+    EXPECT_TRUE(rows[0]->downButton()->isEnabled());
+    EXPECT_TRUE(rows[1]->upButton()->isEnabled());
+    EXPECT_TRUE(rows[1]->downButton()->isEnabled());
+    EXPECT_TRUE(rows[2]->upButton()->isEnabled());
+    EXPECT_FALSE(rows[2]->downButton()->isEnabled());
+
+    // A single entry: both arrows off, remove on; a disabled arrow sends nothing.
+    setPriority({"out-a"});
+    await(client.fetchOutputPriority());
+    ASSERT_EQ(menu.priorityRows().size(), 1);
+    SettingsPriorityRow* only = menu.priorityRows()[0];
+    EXPECT_FALSE(only->upButton()->isEnabled());
+    EXPECT_FALSE(only->downButton()->isEnabled());
+    EXPECT_TRUE(only->removeButton()->isEnabled());
+    engine.clearRequests();
+    click(only->downButton());
+    settle();
+    EXPECT_EQ(engine.count("/output-priority"), 0);
+}
+
+TEST_F(SettingsMenuTest, PositionsNoLongerInTheListSendNothing)
+{
+    const QList<QString> two = {"a", "b"};
+    EXPECT_FALSE(SettingsMenu::movedUp(two, 0));
+    EXPECT_FALSE(SettingsMenu::movedUp(two, 2));
+    EXPECT_FALSE(SettingsMenu::movedDown(two, 1));
+    EXPECT_FALSE(SettingsMenu::movedDown(two, 5));
+    EXPECT_FALSE(SettingsMenu::removed(two, 2));
+    EXPECT_FALSE(SettingsMenu::removed({}, 0));
+    EXPECT_EQ(SettingsMenu::movedUp(two, 1), (QList<QString>{"b", "a"}));
+}
+
+TEST_F(SettingsMenuTest, UnknownUidShowsTheUidItself)
+{
+    setPriority({"gone-device", "out-c"});
+    readAll();
+    SettingsMenu menu(client, 120);
+    const auto rows = menu.priorityRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->nameView()->text(), "gone-device");
+    EXPECT_EQ(rows[1]->nameView()->text(), "Interface");
+}
+
+TEST_F(SettingsMenuTest, AddMenuOffersDevicesNotYetListedAndAppends)
+{
+    setPriority({"out-b"});
+    readAll();
+    SettingsMenu menu(client, 120);
+    present(menu);
+    ASSERT_TRUE(waitForRequests("/output-priority"));
+    engine.clearRequests();
+    EXPECT_EQ(openAddMenu(menu, "Interface"), (QStringList{"Speakers", "Interface"}));
+    ASSERT_TRUE(waitForRequests("/output-priority", 2));
+    EXPECT_EQ(stringList(bodies("/output-priority").first()["uids"]), (QStringList{"out-b", "out-c"}));
+}
+
+TEST_F(SettingsMenuTest, AddMenuIsEmptyWhenEveryDeviceIsListed)
+{
+    setPriority({"out-c", "out-a", "out-b"});
+    readAll();
+    SettingsMenu menu(client, 120);
+    present(menu);
+    EXPECT_TRUE(openAddMenu(menu).isEmpty());
+}
+
+TEST_F(SettingsMenuTest, RescanTwiceStartsOneScan)
+{
+    SettingsMenu menu(client, 120);
+    present(menu);
+    click(menu.rescanButton());
+    click(menu.rescanButton());
+    ASSERT_TRUE(waitForRequests("/scan"));
+    settle(300ms);
+    EXPECT_EQ(engine.count("/scan"), 1);
+    EXPECT_TRUE(menu.rescanButton()->isEnabled());
+}
+
+}  // namespace

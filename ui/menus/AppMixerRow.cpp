@@ -1,0 +1,329 @@
+#include "menus/AppMixerRow.h"
+
+#include "effects/PluginPickerView.h"
+#include "engine/ApiClient.h"
+#include "menus/AppIconView.h"
+#include "menus/CopperSlider.h"
+#include "shell/LW.h"
+#include "shell/LWAddLabel.h"
+#include "shell/LWFonts.h"
+#include "shell/LWMiniMeter.h"
+#include "shell/LWPlainButton.h"
+#include "shell/LWPopover.h"
+#include "shell/LWStacks.h"
+#include "shell/LWSymbols.h"
+#include "shell/LWText.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr double kRemovalVolume = 0.999;
+constexpr double kDefaultVolume = 1.0;
+constexpr int kOutputLabelMaxWidth = 90;
+
+QString literalMenuText(QString text)
+{
+    // Names are shown as they are: an ampersand is not a mnemonic mark.
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+}  // namespace
+
+AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
+    : QWidget(parent), m_api(client), m_app(std::move(app))
+{
+    auto* stack = lwVStack(this, 5, QMargins(8, 7, 8, 7));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    // Name line.
+    auto* nameLine = lwHStack(nullptr, 7);
+    m_icon = new AppIconView(m_app.icon, 18, 14);
+    nameLine->addWidget(m_icon);
+    m_name = new LWText(m_app.name, lwSystemFont(10, QFont::Medium), LW::textPrimary);
+    m_name->setObjectName(QStringLiteral("appName"));
+    m_name->setElideMode(Qt::ElideRight);
+    nameLine->addWidget(m_name, 1);
+    nameLine->addSpacing(4);
+    m_outputLabel = new LWText(QString(), lwSystemFont(8, QFont::Medium), LW::copperBright);
+    m_outputLabel->setElideMode(Qt::ElideRight);
+    m_outputLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_outputLabel->setMaximumWidth(kOutputLabelMaxWidth);
+    m_outputButton = new LWPlainButton(m_outputLabel);
+    m_outputButton->setObjectName(QStringLiteral("outputMenuButton"));
+    m_outputButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_outputMenu = new QMenu(this);
+    m_outputMenu->setStyleSheet(QStringLiteral("QMenu { background: #1c1c1e; color: white; border: 1px solid #333; }"
+                                               "QMenu::item { padding: 3px 14px; }"
+                                               "QMenu::item:selected { background: %1; }")
+                                    .arg(LW::copper.name()));
+    connect(m_outputButton, &QAbstractButton::clicked, this, &AppMixerRow::openOutputMenu);
+    nameLine->addWidget(m_outputButton);
+    m_muteSymbol = new LWSymbol(QStringLiteral("speaker.wave.2.fill"), 10, LW::textSecondary);
+    m_muteButton = new LWPlainButton(m_muteSymbol);
+    m_muteButton->setObjectName(QStringLiteral("muteButton"));
+    connect(m_muteButton, &QAbstractButton::clicked, this, [this] {
+        const auto current = route();
+        set(std::nullopt, std::nullopt, !(current && current->muted));
+    });
+    nameLine->addWidget(m_muteButton);
+    stack->addLayout(nameLine);
+
+    // Volume line.
+    auto* volumeLine = lwHStack(nullptr, 7);
+    m_slider = new CopperSlider;
+    m_slider->setObjectName(QStringLiteral("volumeSlider"));
+    m_slider->setRange(0, kVolumeSteps);
+    m_slider->setSingleStep(kVolumeSteps / 1000);
+    m_slider->setPageStep(kVolumeSteps / 10);
+    // Every change the user makes is written at once; programmatic updates are silenced.
+    connect(m_slider, &QSlider::valueChanged, this,
+            [this](int value) { set(std::nullopt, double(value) / kVolumeSteps, std::nullopt); });
+    volumeLine->addWidget(m_slider, 1);
+    m_readout = new LWText(QString(), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
+    m_readout->setObjectName(QStringLiteral("volumeReadout"));
+    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_readout->setFixedWidth(30);
+    volumeLine->addWidget(m_readout);
+    m_meter = new LWMiniMeter(0, 0);
+    volumeLine->addWidget(m_meter);
+    stack->addLayout(volumeLine);
+
+    // Chain chips.
+    m_chips = lwVStack(nullptr, 5);
+    stack->addLayout(m_chips);
+
+    // Add app effect and its notice.
+    m_addButton = new LWPlainButton(new LWAddLabel(tr("Add app effect")));
+    m_addButton->setObjectName(QStringLiteral("addAppEffect"));
+    connect(m_addButton, &QAbstractButton::clicked, this, &AppMixerRow::openPicker);
+    stack->addWidget(m_addButton, 0, Qt::AlignLeft);
+    m_noticeLabel = new QLabel;
+    m_noticeLabel->setObjectName(QStringLiteral("notice"));
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->setFont(lwSystemFont(8));
+    m_noticeLabel->setTextFormat(Qt::PlainText);
+    QPalette palette = m_noticeLabel->palette();
+    palette.setColor(QPalette::WindowText, LW::meterYellow);
+    m_noticeLabel->setPalette(palette);
+    m_noticeLabel->hide();
+    stack->addWidget(m_noticeLabel);
+
+    connect(&m_api, &ApiClient::appRoutesChanged, this, &AppMixerRow::refresh);
+    connect(&m_api, &ApiClient::devicesChanged, this, &AppMixerRow::refresh);
+    connect(&m_api, &ApiClient::outputPriorityChanged, this, &AppMixerRow::refresh);
+    refresh();
+}
+
+AppMixerRow::~AppMixerRow()
+{
+    if (m_picker)
+        m_picker->close();
+}
+
+void AppMixerRow::setApp(RunningApp app)
+{
+    m_app = std::move(app);
+    m_icon->setIcon(m_app.icon);
+    m_name->setText(m_app.name);
+    refresh();
+}
+
+std::optional<AppRouteInfo> AppMixerRow::route() const
+{
+    for (const AppRouteInfo& candidate : m_api.appRoutes())
+        if (candidate.bundleId == m_app.bundleId)
+            return candidate;
+    return std::nullopt;
+}
+
+QString AppMixerRow::outputName() const
+{
+    const auto current = route();
+    const QString uid = current ? current->outputUID : QString();
+    if (uid.isEmpty())
+        return m_api.outputPriority().isEmpty() ? QStringLiteral("Default") : QStringLiteral("Priority");
+    if (const auto& devices = m_api.devices())
+        for (const DeviceList::Device& device : devices->devices)
+            if (device.uid == uid)
+                return device.name;
+    return QStringLiteral("Output");
+}
+
+bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted,
+                            const std::optional<AppRouteInfo>& route)
+{
+    // A volume that is not a number compares below the threshold.
+    return output.isEmpty() && volume >= kRemovalVolume && !muted && (!route || route->plugins.isEmpty());
+}
+
+QString AppMixerRow::percentText(double volume)
+{
+    const double whole = std::trunc(volume * 100);
+    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
+        return tr("--%");
+    return tr("%1%").arg(static_cast<qlonglong>(whole));
+}
+
+void AppMixerRow::set(std::optional<QString> output, std::optional<double> volume, std::optional<bool> muted)
+{
+    const auto current = route();
+    const QString mergedOutput = output ? *output : (current ? current->outputUID : QString());
+    const double mergedVolume = volume ? *volume : (current ? current->volume : kDefaultVolume);
+    const bool mergedMuted = muted ? *muted : (current ? current->muted : false);
+    if (isRemoval(mergedOutput, mergedVolume, mergedMuted, current))
+        sendRemoval(m_app.bundleId);
+    else
+        sendUpdate(m_app, mergedOutput, mergedVolume, mergedMuted);
+}
+
+void AppMixerRow::addEffect(AvailablePlugin plugin)
+{
+    runAddEffect(std::move(plugin));
+}
+
+void AppMixerRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 7, 7);
+    p.fillPath(shape, LW::bgRow);
+}
+
+void AppMixerRow::refresh()
+{
+    const auto current = route();
+    m_outputLabel->setText(outputName());
+    m_outputButton->updateGeometry();
+
+    const bool muted = current && current->muted;
+    m_muteSymbol->setName(muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"));
+    m_muteSymbol->setColor(muted ? LW::recRed : LW::textSecondary);
+    m_muteButton->setAccessibleName(muted ? tr("Unmute") : tr("Mute"));
+
+    const double volume = current ? current->volume : kDefaultVolume;
+    // The knob follows the engine, except under the user's hand.
+    if (!m_slider->isSliderDown()) {
+        const QSignalBlocker quiet(m_slider);
+        const double clamped = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
+        m_slider->setValue(int(std::lround(clamped * kVolumeSteps)));
+    }
+    m_readout->setText(percentText(volume));
+    m_meter->setLevels(current ? current->meterL : 0, current ? current->meterR : 0);
+
+    const QStringList plugins = current ? QStringList(current->plugins) : QStringList();
+    if (plugins != m_chipNames || m_hasChips != !plugins.isEmpty())
+        rebuildChips(plugins);
+}
+
+void AppMixerRow::rebuildChips(const QStringList& plugins)
+{
+    while (QLayoutItem* item = m_chips->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Deleted later: a chip's own button may be what led here.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_chipRemoves.clear();
+    m_chipNames = plugins;
+    m_hasChips = !plugins.isEmpty();
+    for (int i = 0; i < plugins.size(); ++i) {
+        auto* chip = new QWidget;
+        chip->setObjectName(QStringLiteral("chip"));
+        auto* line = lwHStack(chip, 5);
+        line->addWidget(new LWSymbol(QStringLiteral("puzzlepiece.extension.fill"), 8, LW::copperBright));
+        auto* name = new LWText(plugins[i], lwSystemFont(8), LW::textSecondary);
+        name->setElideMode(Qt::ElideRight);
+        line->addWidget(name, 1);
+        auto* remove = new LWPlainButton(new LWSymbol(QStringLiteral("xmark.circle.fill"), 8, LW::textTertiary));
+        remove->setAccessibleName(tr("Remove %1").arg(plugins[i]));
+        const std::int64_t index = i;
+        connect(remove, &QAbstractButton::clicked, this, [this, index] { removeChip(m_app.bundleId, index); });
+        line->addWidget(remove);
+        m_chipRemoves << remove;
+        m_chips->addWidget(chip);
+    }
+}
+
+void AppMixerRow::openOutputMenu()
+{
+    m_outputMenu->clear();
+    QAction* priority = m_outputMenu->addAction(tr("Use output priority"));
+    connect(priority, &QAction::triggered, this, [this] { set(QString(), std::nullopt, std::nullopt); });
+    if (const auto& devices = m_api.devices())
+        for (const DeviceList::Device& device : devices->devices) {
+            QAction* action = m_outputMenu->addAction(literalMenuText(device.name));
+            const QString uid = device.uid;
+            connect(action, &QAction::triggered, this, [this, uid] { set(uid, std::nullopt, std::nullopt); });
+        }
+    m_outputMenu->popup(m_outputButton->mapToGlobal(QPoint(0, m_outputButton->height())));
+}
+
+void AppMixerRow::openPicker()
+{
+    setNotice(std::nullopt);
+    fetchPlugins();
+    m_showEffectPicker = true;
+    if (m_picker)
+        return;
+    auto* picker = new PluginPickerView(m_api, [self = QPointer<AppMixerRow>(this)](const AvailablePlugin& plugin) {
+        if (!self)
+            return;
+        const AvailablePlugin chosen = plugin;
+        self->m_showEffectPicker = false;
+        if (self->m_picker)
+            self->m_picker->close();
+        self->addEffect(chosen);
+    });
+    m_picker = LWPopover::show(picker, m_addButton, Qt::BottomEdge, [self = QPointer<AppMixerRow>(this)] {
+        if (self)
+            self->m_showEffectPicker = false;
+    });
+}
+
+void AppMixerRow::setNotice(std::optional<QString> notice)
+{
+    m_notice = std::move(notice);
+    m_noticeLabel->setText(m_notice.value_or(QString()));
+    m_noticeLabel->setVisible(m_notice.has_value());
+}
+
+QCoro::Task<> AppMixerRow::sendUpdate(RunningApp app, QString output, double volume, bool muted)
+{
+    co_await m_api.setAppRoute(std::move(app), std::move(output), volume, muted);
+}
+
+QCoro::Task<> AppMixerRow::sendRemoval(QString bundleId)
+{
+    co_await m_api.removeAppRoute(std::move(bundleId));
+}
+
+QCoro::Task<> AppMixerRow::removeChip(QString bundleId, std::int64_t index)
+{
+    co_await m_api.removeAppRoutePlugin(std::move(bundleId), index);
+}
+
+QCoro::Task<> AppMixerRow::fetchPlugins()
+{
+    co_await m_api.fetchAvailablePlugins();
+}
+
+QCoro::Task<> AppMixerRow::runAddEffect(AvailablePlugin plugin)
+{
+    // The route's values as they are when the sequence starts.
+    const auto current = route();
+    const QString output = current ? current->outputUID : QString();
+    const double volume = current ? current->volume : kDefaultVolume;
+    const bool muted = current ? current->muted : false;
+    QPointer<AppMixerRow> self(this);
+    std::optional<QString> message = co_await m_api.addAppEffect(m_app, std::move(plugin), output, volume, muted);
+    if (self)
+        setNotice(std::move(message));
+}

@@ -1,0 +1,117 @@
+// One running application's line in the app mixer: output device (or the
+// output priority), volume, mute and the application's own effect chain. It
+// keeps no copy of the route: everything shown is read from the client's
+// published routes, devices and output priority, and every change is a
+// request after which the client re-reads the routes. Its own state (the
+// picker popover, the add-effect notice) lives as long as the row.
+// Main thread only.
+#pragma once
+
+#include "engine/EngineRecords.h"
+#include "engine/RunningApp.h"
+#include "shell/LWPopover.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ApiClient;
+class AppIconView;
+class CopperSlider;
+class LWMiniMeter;
+class LWPlainButton;
+class LWSymbol;
+class LWText;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+class AppMixerRow : public QWidget {
+    Q_OBJECT
+public:
+    AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent = nullptr);
+    ~AppMixerRow() override;
+
+    // The parent hands in the app's latest record for the same pid.
+    void setApp(RunningApp app);
+    const RunningApp& app() const { return m_app; }
+
+    // The engine's route for this app's bundle id (a saved, unattached one counts).
+    std::optional<AppRouteInfo> route() const;
+    // The output menu's label: device name, "Priority", "Default" or "Output".
+    QString outputName() const;
+
+    // Sends a route update, or a removal when the merged route would be the
+    // default one (follow priority, full volume, unmuted, no plug-ins).
+    void set(std::optional<QString> output, std::optional<double> volume, std::optional<bool> muted);
+    // Runs the add-effect sequence and shows its message as the notice.
+    void addEffect(AvailablePlugin plugin);
+
+    bool showEffectPicker() const { return m_showEffectPicker; }
+    std::optional<QString> notice() const { return m_notice; }
+
+    // Whether merged values make a removal rather than an update.
+    static bool isRemoval(const QString& output, double volume, bool muted, const std::optional<AppRouteInfo>& route);
+    // The readout: whole-number part of volume x 100, then "%".
+    static QString percentText(double volume);
+
+    // Parts, for the tests and the screenshots.
+    LWPlainButton* outputButton() const { return m_outputButton; }
+    LWText* outputLabel() const { return m_outputLabel; }
+    QMenu* outputMenu() const { return m_outputMenu; }
+    LWPlainButton* muteButton() const { return m_muteButton; }
+    LWSymbol* muteSymbol() const { return m_muteSymbol; }
+    CopperSlider* volumeSlider() const { return m_slider; }
+    LWText* readout() const { return m_readout; }
+    LWMiniMeter* meter() const { return m_meter; }
+    AppIconView* iconView() const { return m_icon; }
+    // The chips' remove buttons, in chain order.
+    QList<LWPlainButton*> chipRemoveButtons() const { return m_chipRemoves; }
+    QStringList chipNames() const { return m_chipNames; }
+    LWPlainButton* addEffectButton() const { return m_addButton; }
+    QLabel* noticeLabel() const { return m_noticeLabel; }
+    // The picker's popover while it is open.
+    LWPopover* pickerPopover() const { return m_picker; }
+
+    static constexpr int kVolumeSteps = 10000;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refresh();
+    void rebuildChips(const QStringList& plugins);
+    void openOutputMenu();
+    void openPicker();
+    void setNotice(std::optional<QString> notice);
+    QCoro::Task<> sendUpdate(RunningApp app, QString output, double volume, bool muted);
+    QCoro::Task<> sendRemoval(QString bundleId);
+    QCoro::Task<> removeChip(QString bundleId, std::int64_t index);
+    QCoro::Task<> fetchPlugins();
+    QCoro::Task<> runAddEffect(AvailablePlugin plugin);
+
+    ApiClient& m_api;
+    RunningApp m_app;
+    bool m_showEffectPicker = false;
+    std::optional<QString> m_notice;
+
+    AppIconView* m_icon = nullptr;
+    LWText* m_name = nullptr;
+    LWPlainButton* m_outputButton = nullptr;
+    LWText* m_outputLabel = nullptr;
+    QMenu* m_outputMenu = nullptr;
+    LWPlainButton* m_muteButton = nullptr;
+    LWSymbol* m_muteSymbol = nullptr;
+    CopperSlider* m_slider = nullptr;
+    LWText* m_readout = nullptr;
+    LWMiniMeter* m_meter = nullptr;
+    QVBoxLayout* m_chips = nullptr;
+    QStringList m_chipNames;
+    bool m_hasChips = false;
+    QList<LWPlainButton*> m_chipRemoves;
+    LWPlainButton* m_addButton = nullptr;
+    QLabel* m_noticeLabel = nullptr;
+    QPointer<LWPopover> m_picker;
+};

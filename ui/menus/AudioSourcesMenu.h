@@ -1,0 +1,70 @@
+// The audio-sources popover: which running applications feed the System rack.
+// The engine holds the choice as a set of process ids (empty: every app);
+// the menu shows that set as check marks, "All apps" clears it and an app row
+// toggles its own pid. Every change is sent whole and then re-read; the menu
+// shows only what the client last read. The application list is taken afresh
+// each time the menu is shown. Main thread only.
+#pragma once
+
+#include "engine/RunningApp.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ApiClient;
+class AudioSourceRow;
+class LWPlainButton;
+class LWSymbol;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+struct AudioSourcesMenuRows;
+
+class AudioSourcesMenu : public QWidget {
+    Q_OBJECT
+public:
+    AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QWidget* parent = nullptr);
+    ~AudioSourcesMenu() override;
+
+    // The applications the user can route (every view's list).
+    static QList<RunningApp> runningApps();
+
+    // Where the list comes from each time the menu is shown (runningApps by default).
+    void setAppSource(std::function<QList<RunningApp>()> source);
+
+    const QList<RunningApp>& apps() const { return m_apps; }
+    // The engine's tapped process ids, each once; empty without a status.
+    QSet<std::int64_t> tapped() const;
+
+    LWPlainButton* allAppsButton() const { return m_allApps; }
+    LWSymbol* allAppsSymbol() const { return m_allAppsSymbol; }
+    bool allAppsMarked() const;
+    QList<AudioSourceRow*> rows() const;
+    QLabel* countText() const { return m_count; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void setApps(QList<RunningApp> apps);
+    void refreshMarks();
+    void toggle(std::int64_t pid);
+    QCoro::Task<> send(QList<std::int64_t> pids);
+
+    ApiClient& m_api;
+    QList<RunningApp> m_apps;
+    std::function<QList<RunningApp>()> m_source;
+    LWPlainButton* m_allApps = nullptr;
+    LWSymbol* m_allAppsSymbol = nullptr;
+    LWSymbol* m_allAppsCheck = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
+    std::unique_ptr<AudioSourcesMenuRows> m_rows;
+    QLabel* m_count = nullptr;
+};

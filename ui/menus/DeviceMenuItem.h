@@ -1,0 +1,28 @@
+// One entry of the device picker's list: the title, in the accent colour with
+// a check mark when it is the device in use. The whole rectangle takes the
+// click. Main thread only.
+#pragma once
+
+#include "shell/LWPlainButton.h"
+
+#include <functional>
+
+class LWSymbol;
+class LWText;
+
+class DeviceMenuItem : public LWPlainButton {
+    Q_OBJECT
+public:
+    DeviceMenuItem(QString title, bool isSelected, std::function<void()> action, QWidget* parent = nullptr);
+
+    QString title() const;
+    bool isSelected() const { return m_isSelected; }
+    LWText* titleView() const { return m_title; }
+    // Present only on the selected entry.
+    bool hasCheckmark() const;
+
+private:
+    bool m_isSelected;
+    LWText* m_title = nullptr;
+    LWSymbol* m_check = nullptr;
+};

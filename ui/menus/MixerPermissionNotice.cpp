@@ -1,0 +1,38 @@
+#include "menus/MixerPermissionNotice.h"
+
+#include "shell/LW.h"
+#include "shell/LWFonts.h"
+#include "shell/LWPlainButton.h"
+#include "shell/LWStacks.h"
+#include "shell/LWSymbols.h"
+#include "shell/LWText.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : QWidget(parent)
+{
+    auto* row = lwHStack(this, 7, QMargins(7, 7, 7, 7));
+    row->addWidget(new LWSymbol(QStringLiteral("exclamationmark.shield.fill"), 11, LW::meterYellow));
+    auto* text = new QLabel(tr("Allow System Audio Recording to route apps."));
+    text->setWordWrap(true);
+    text->setFont(lwSystemFont(8));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, LW::textSecondary);
+    text->setPalette(palette);
+    row->addWidget(text, 1);
+    m_settings = new LWPlainButton(new LWText(tr("Settings"), lwSystemFont(8, QFont::Medium), LW::copperBright));
+    m_settings->setObjectName(QStringLiteral("permissionSettings"));
+    row->addWidget(m_settings);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MixerPermissionNotice::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 5, 5);
+    p.fillPath(shape, LW::withOpacity(LW::meterYellow, 0.08));
+}

@@ -1,0 +1,21 @@
+// The app mixer's warning that the engine cannot route applications: a shield,
+// one line of text and a "Settings" button, on a faint yellow rounded
+// background. Main thread only.
+#pragma once
+
+#include <QWidget>
+
+class LWPlainButton;
+
+class MixerPermissionNotice : public QWidget {
+    Q_OBJECT
+public:
+    explicit MixerPermissionNotice(QWidget* parent = nullptr);
+    LWPlainButton* settingsButton() const { return m_settings; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    LWPlainButton* m_settings;
+};

@@ -1,0 +1,97 @@
+#include "menus/VirtualMicSetting.h"
+
+#include "engine/ApiClient.h"
+#include "shell/LW.h"
+#include "shell/LWFonts.h"
+#include "shell/LWPlainButton.h"
+#include "shell/LWStacks.h"
+#include "shell/LWText.h"
+
+#include <QLabel>
+#include <QPointer>
+
+VirtualMicSetting::VirtualMicSetting(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
+{
+    auto* stack = lwVStack(this, 6);
+
+    auto* header = lwHStack(nullptr, 8);
+    header->addWidget(new LWText(tr("Virtual mic"), lwSystemFont(10, QFont::Medium), LW::textSecondary));
+    lwFlexibleSpace(header);
+    m_state = new LWText(QString(), lwSystemFont(9, QFont::Normal, LWFontDesign::Monospaced), LW::textTertiary);
+    m_state->setObjectName(QStringLiteral("virtualMicState"));
+    header->addWidget(m_state);
+    stack->addLayout(header);
+
+    auto* explanation = new QLabel(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
+                                      "rack. Installing adds an audio driver. macOS asks for your password and audio "
+                                      "stops for a few seconds."));
+    explanation->setWordWrap(true);
+    explanation->setFont(lwSystemFont(8));
+    QPalette palette = explanation->palette();
+    palette.setColor(QPalette::WindowText, LW::textTertiary);
+    explanation->setPalette(palette);
+    explanation->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    stack->addWidget(explanation);
+
+    m_buttonText = new LWText(QString(), lwSystemFont(10, QFont::Medium), LW::copperBright);
+    m_button = new LWPlainButton(m_buttonText);
+    m_button->setObjectName(QStringLiteral("virtualMicInstall"));
+    connect(m_button, &QAbstractButton::clicked, this, [this] { install(); });
+    stack->addWidget(m_button, 0, Qt::AlignLeft);
+
+    connect(&m_api, &ApiClient::statusChanged, this, &VirtualMicSetting::refresh);
+    refresh();
+}
+
+QString VirtualMicSetting::stateText(const std::optional<EngineStatus>& status)
+{
+    if (!status || !status->virtualMic)
+        return tr("Unavailable");
+    const VirtualMicStatus& mic = *status->virtualMic;
+    if (mic.installing)
+        return tr("Waiting for your password");
+    if (mic.driver == QLatin1String("current"))
+        return mic.active ? tr("On") : tr("Installed");
+    if (mic.driver == QLatin1String("outdated"))
+        return tr("Update needed");
+    return tr("Off");
+}
+
+std::optional<QString> VirtualMicSetting::buttonTitle(const std::optional<EngineStatus>& status)
+{
+    if (!status || !status->virtualMic || status->virtualMic->installing)
+        return std::nullopt;
+    if (status->virtualMic->driver == QLatin1String("missing"))
+        return tr("Install");
+    if (status->virtualMic->driver == QLatin1String("outdated"))
+        return tr("Update");
+    return std::nullopt;
+}
+
+bool VirtualMicSetting::isActive(const std::optional<EngineStatus>& status)
+{
+    return status && status->virtualMic && status->virtualMic->active;
+}
+
+LWPlainButton* VirtualMicSetting::installButton() const
+{
+    return m_button->isHidden() ? nullptr : m_button;
+}
+
+void VirtualMicSetting::refresh()
+{
+    const auto& status = m_api.status();
+    m_state->setText(stateText(status));
+    m_state->setColor(isActive(status) ? LW::copperBright : LW::textTertiary);
+    const std::optional<QString> title = buttonTitle(status);
+    if (title) {
+        m_buttonText->setText(tr("%1 driver").arg(*title));
+        m_button->setAccessibleName(tr("%1 the virtual mic driver").arg(*title));
+    }
+    m_button->setVisible(title.has_value());
+}
+
+QCoro::Task<> VirtualMicSetting::install()
+{
+    co_await m_api.installVirtualMic();
+}
