@@ -2,7 +2,32 @@
 // real buffers, release, save and load state, destroy.
 #include "ClapTestSupport.h"
 
+#include <cstdlib>
+#include <new>
+
 using namespace clapTest;
+
+#if ! defined(__SANITIZE_ADDRESS__)
+// Counts the allocations of the test thread while a block is processed. (Left out of
+// the AddressSanitizer build, which brings its own operator new.)
+namespace
+{
+thread_local bool countingAllocations = false;
+int allocationsWhileCounting = 0;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationsWhileCounting;
+    if (auto* memory = std::malloc (size > 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+#endif
 
 namespace
 {
@@ -68,6 +93,31 @@ TEST_F (ClapPluginInstanceTest, bufferChannelsMapOntoThePluginsFirstPorts)
                                                                           << " holds " << buffer.getSample (ch, 0);
     }
 }
+
+#if ! defined(__SANITIZE_ADDRESS__)
+TEST_F (ClapPluginInstanceTest, processingAllocatesNothing)
+{
+    auto created = create (fixture ("fickle"), "quiet"); // its process() allocates nothing itself
+    ASSERT_NE (created.instance, nullptr);
+    auto& quiet = *created.instance;
+    quiet.prepareToPlay (48000.0, 256);
+    auto stereo = numberedChannels (2, 256);
+    auto mono = numberedChannels (1, 100);
+    auto wide = numberedChannels (6, 256);
+    quiet.processBlock (stereo, noMidi); // starts processing
+
+    allocationsWhileCounting = 0;
+    countingAllocations = true;
+    quiet.processBlock (stereo, noMidi);
+    quiet.processBlock (mono, noMidi);
+    quiet.processBlock (wide, noMidi);
+    countingAllocations = false;
+
+    EXPECT_EQ (allocationsWhileCounting, 0);
+    EXPECT_TRUE (channelIs (stereo, 1, 0.5f)) << "two blocks at × 0.5 from 2";
+    EXPECT_TRUE (channelIs (wide, 5, 1.0f));
+}
+#endif
 
 TEST_F (ClapPluginInstanceTest, portsWithoutInputsArePassedAsNull)
 {
