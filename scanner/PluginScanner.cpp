@@ -25,8 +25,8 @@ juce::String withXmlCharsOnly (const juce::String& text)
 {
     bool clean = true;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        clean = clean && isXmlChar (p.getAndAdvance());
+    for (auto p = text.getCharPointer(); clean && ! p.isEmpty();)
+        clean = isXmlChar (p.getAndAdvance());
 
     if (clean)
         return text;

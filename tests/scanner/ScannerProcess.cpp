@@ -281,3 +281,35 @@ std::string commandOutput (const std::string& command, const std::map<std::strin
 
     return output;
 }
+
+std::vector<fs::path> copyFixture (const fs::path& source, const fs::path& folder, const std::string& stem, int count)
+{
+    std::vector<fs::path> copies;
+
+    for (int i = 1; i <= count; ++i)
+    {
+        const auto number = (i < 10 ? "0" : "") + std::to_string (i);
+        const auto target = folder / (stem + number + source.extension().string());
+        fs::copy_file (source, target, fs::copy_options::overwrite_existing);
+        copies.push_back (target);
+    }
+
+    return copies;
+}
+
+std::vector<std::pair<std::string, int>> formatTotals (const ScannerRun& run)
+{
+    std::vector<std::pair<std::string, int>> totals;
+    const std::string prefix = "Format ", middle = " done. Total: ";
+
+    for (const auto& line : run.errorLines())
+    {
+        const auto at = line.find (middle);
+
+        if (line.rfind (prefix, 0) == 0 && at != std::string::npos)
+            totals.emplace_back (line.substr (prefix.size(), at - prefix.size()),
+                                 std::stoi (line.substr (at + middle.size())));
+    }
+
+    return totals;
+}

@@ -66,3 +66,13 @@ std::vector<std::string> readPedalEntries (const std::filesystem::path&);
 
 // Output of a command (its standard output), run through /bin/sh with extra variables.
 std::string commandOutput (const std::string& command, const std::map<std::string, std::string>& environment);
+
+// Puts `count` copies of the file `source` into `folder`, named <stem>NN<extension>.
+std::vector<std::filesystem::path> copyFixture (const std::filesystem::path& source,
+                                                const std::filesystem::path& folder,
+                                                const std::string& stem,
+                                                int count);
+
+// The counter value at the end of every format, in the order the log reports them:
+// ("VST3", 11), ("LV2", 153), ...
+std::vector<std::pair<std::string, int>> formatTotals (const ScannerRun&);

@@ -1,0 +1,33 @@
+// The output file is well-formed UTF-8 XML whatever the plug-ins call themselves.
+#include "scanner/ScannerProcess.h"
+#include "scanner/ScannerXml.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST (ScannerXml, OddNamesSurviveAsWellFormedUtf8)
+{
+    ScannerSandbox sandbox;
+    const auto folder = sandbox.clapFolder() / "Ünï & <📁>";
+    fs::create_directories (folder);
+    const auto bundle = copyFixture (SCANNER_FIXTURE_ODD_NAMES, folder, "odd", 1).front();
+    const auto output = sandbox.root() / "out.xml";
+
+    ASSERT_TRUE (sandbox.run ({ output.string(), "CLAP" }).endedNormally());
+
+    const auto text = readFile (output);
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
+    std::string error;
+    const auto xml = parseScannerXml (text, &error);
+    ASSERT_TRUE (xml) << error << "\n" << text;
+    ASSERT_EQ (xml->plugins().size(), 1u);
+    const auto plugin = xml->plugins().front();
+
+    EXPECT_EQ (plugin["name"], "Ünïcödé <Gain> & \"Friends\" 'μ' 日本 🎛");
+    // A control character cannot appear in XML 1.0 in any form: it becomes U+FFFD.
+    EXPECT_EQ (plugin["manufacturer"], "Ørvane & Søn <Tests>\xEF\xBF\xBD\tLtd");
+    EXPECT_EQ (plugin["version"], "1.0 \"beta\" & <rc>");
+    EXPECT_EQ (plugin["file"], bundle.string());
+    EXPECT_EQ (plugin["category"], "Effect");
+}
