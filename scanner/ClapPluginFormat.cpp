@@ -9,6 +9,15 @@
 
 namespace
 {
+// More plug-ins than any real bundle holds: a factory claiming more is read only this
+// far, so that a broken count cannot make a scan run for hours or exhaust memory.
+constexpr uint32_t maxPluginsPerFactory = 4096;
+
+uint32_t pluginCount (const clap_plugin_factory_t& factory)
+{
+    return juce::jmin (factory.get_plugin_count (&factory), maxPluginsPerFactory);
+}
+
 juce::String utf8OrEmpty (const char* text)
 {
     return text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
@@ -70,7 +79,7 @@ void ClapPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescrip
         return;
 
     const auto& factory = *module->factory;
-    const auto count = factory.get_plugin_count (&factory);
+    const auto count = pluginCount (factory);
     const juce::File bundle (fileOrIdentifier);
 
     for (uint32_t index = 0; index < count; ++index)
@@ -179,7 +188,7 @@ void ClapPluginFormat::createPluginInstance (const juce::PluginDescription& desc
     module.reset(); // the instance holds it from here on
 
     const auto& factory = *instance->module->factory;
-    for (uint32_t k = 0; k < factory.get_plugin_count (&factory); ++k)
+    for (uint32_t k = 0; k < pluginCount (factory); ++k)
     {
         const auto* descriptor = descriptorAt (factory, k);
         if (descriptor == nullptr || idHash (*descriptor) != instance->description.uniqueId)

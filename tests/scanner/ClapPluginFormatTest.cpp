@@ -90,6 +90,17 @@ TEST_F (ClapPluginFormatTest, nullDescriptorsAndDraftsAreSkippedAndNullStringsAr
     EXPECT_TRUE (nameless.hasSharedContainer);
 }
 
+TEST_F (ClapPluginFormatTest, anAbsurdPluginCountIsReadOnlyUpToAFixedLimit)
+{
+    const auto found = describe (fixture ("crowd"));
+
+    EXPECT_EQ (found.size(), 4096);
+    EXPECT_FALSE (isLoaded (fixture ("crowd")));
+
+    auto created = create (*found[0]);
+    EXPECT_NE (created.instance, nullptr) << created.error;
+}
+
 TEST_F (ClapPluginFormatTest, librariesThatCannotBeLoadedGiveNoDescriptions)
 {
     for (auto name : { "init-fails", "no-factory", "version0" })
