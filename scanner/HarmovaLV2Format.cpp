@@ -49,6 +49,7 @@ void HarmovaLV2Format::findAllTypesForFile (juce::OwnedArray<juce::PluginDescrip
         description.manufacturerName = decodeUtf8ReadAsBytes (description.manufacturerName);
         description.category = decodeUtf8ReadAsBytes (description.category);
         description.version = decodeUtf8ReadAsBytes (description.version);
+        description.fileOrIdentifier = decodeUtf8ReadAsBytes (description.fileOrIdentifier);
     }
 }
 
@@ -62,8 +63,18 @@ juce::StringArray HarmovaLV2Format::searchPathsForPlugins (const juce::FileSearc
                                                            bool recursive,
                                                            bool allowAsync)
 {
-    StandardErrorHold quiet;
-    return juce::LV2PluginFormat::searchPathsForPlugins (directoriesToSearch, recursive, allowAsync);
+    juce::StringArray uris;
+    {
+        StandardErrorHold quiet;
+        uris = juce::LV2PluginFormat::searchPathsForPlugins (directoriesToSearch, recursive, allowAsync);
+    }
+
+    // A plug-in URI may hold non-ASCII characters too; garbled, it finds nothing when
+    // the base format looks it up again (it encodes the text back as UTF-8).
+    for (auto& uri : uris)
+        uri = decodeUtf8ReadAsBytes (uri);
+
+    return uris;
 }
 
 juce::FileSearchPath HarmovaLV2Format::getDefaultLocationsToSearch()

@@ -1,7 +1,7 @@
 // JUCE's LV2 format, still named "LV2", with three differences: it also searches the
-// folders of LV2_PATH (before JUCE's own defaults), it decodes the names it describes
-// as the UTF-8 they are, and it keeps the bundled LV2 library's warnings off standard
-// error. Message thread only, like the format it extends.
+// folders of LV2_PATH (before JUCE's own defaults), it decodes the names and URIs it
+// hands out as the UTF-8 they are (JUCE 7 takes them byte by byte), and it keeps the
+// bundled LV2 library's warnings off standard error. Message thread only, like the format it extends.
 #pragma once
 
 #include "StandardErrorHold.h"

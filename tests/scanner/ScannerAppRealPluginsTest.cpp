@@ -76,7 +76,7 @@ TEST (ScannerRealPlugins, Lv2ResultsNameWhatTheLv2ToolsList)
     EXPECT_TRUE (fromPackage ("http://plugin.org.uk/swh-plugins/")) << "swh-lv2";
     EXPECT_TRUE (fromPackage ("http://drobilla.net/plugins/mda/")) << "mda-lv2";
 
-    const auto* odd = findByFile (plugins, "http://ludwell.example/tests/odd-name");
+    const auto* odd = findByFile (plugins, "http://ludwell.example/tests/odd-name/ø");
     ASSERT_NE (odd, nullptr);
     EXPECT_EQ ((*odd)["name"], "μ-Law Größe 日本");
     EXPECT_EQ ((*odd)["manufacturer"], "Ørvane Søn");
