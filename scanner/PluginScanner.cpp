@@ -97,6 +97,9 @@ void PluginScannerApp::initialise (const juce::String&)
     juce::KnownPluginList pluginList;
 
     const auto pedalFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (pedalFileName);
+    // On Linux JUCE takes TMPDIR as it is; were the folder missing, no pedal could be
+    // written and a plug-in that crashes the scan would crash every later run too.
+    pedalFile.getParentDirectory().createDirectory();
     int counter = 0;
 
     for (int i = 0; i < formatManager.getNumFormats(); ++i)

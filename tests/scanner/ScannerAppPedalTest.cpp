@@ -78,3 +78,19 @@ TEST (ScannerPedal, LineOfAFormatFilteredOutStays)
     EXPECT_FALSE (contains (readPedalEntries (setup.sandbox.pedalFile()), setup.crashing.string()));
 }
 } // namespace
+
+namespace
+{
+TEST (ScannerPedal, WorksWhenTheTemporaryFolderDoesNotExistYet)
+{
+    CrashingSetup setup;
+    const auto missing = setup.sandbox.root() / "not-yet" / "tmp";
+    setup.sandbox.environment["TMPDIR"] = missing.string();
+
+    ASSERT_EQ (setup.scan ("CLAP").signal, SIGSEGV);
+    EXPECT_EQ (readPedalEntries (missing / "LudwellDeadPedal.txt").back(), setup.crashing.string());
+
+    const auto recovered = setup.scan ("CLAP");
+    EXPECT_TRUE (recovered.endedNormally()) << "the crash is not repeated";
+}
+} // namespace
