@@ -1,0 +1,126 @@
+// The two operations that wait for the engine to catch up: putting an effect
+// on one application's route (creating the route first when needed) and a
+// plug-in rescan followed through the status record. Every wait is bounded by
+// a fixed number of passes, so an engine that answers garbage, or nothing,
+// ends each sequence after a known time.
+#include "ApiClient.h"
+
+namespace {
+
+constexpr int kRoutePasses = 30;
+constexpr int kPluginPasses = 40;
+constexpr int kScanStatusReads = 180;
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, AvailablePlugin plugin, QString outputUID,
+                                                            double volume, bool muted)
+{
+    QPointer<ApiClient> self(this);
+    const QString notPlayed = app.name + QStringLiteral(" has not played any audio yet. Play something in it, then add the effect.");
+    const QString notLoaded = plugin.name + QStringLiteral(" could not be loaded.");
+
+    // The application's route as currently listed, when it is attached to a
+    // running process; a saved route (pid 0) cannot take the effect yet.
+    auto routed = [this, &app]() -> std::optional<AppRouteInfo> {
+        for (const AppRouteInfo& route : std::as_const(m_appRoutes)) {
+            if (route.bundleId == app.bundleId && route.pid > 0)
+                return route;
+        }
+        return std::nullopt;
+    };
+
+    co_await fetchAppRoutes();
+    if (!self)
+        co_return notPlayed;
+
+    if (!routed()) {
+        co_await setAppRoute(app, outputUID, volume, muted);
+        if (!self)
+            co_return notPlayed;
+        // The engine attaches the route once the application plays; the
+        // 0.1 s route poll may also bring it in between these passes.
+        for (int pass = 0; pass < kRoutePasses; ++pass) {
+            if (routed())
+                continue;
+            co_await pause(m_pauses.routePass);
+            if (!self)
+                co_return notPlayed;
+            co_await fetchAppRoutes();
+            if (!self)
+                co_return notPlayed;
+        }
+    }
+
+    const std::optional<AppRouteInfo> route = routed();
+    if (!route)
+        co_return notPlayed;
+    const qsizetype pluginsBefore = route->plugins.size();
+
+    co_await addAppRoutePlugin(app.bundleId, plugin.name, plugin.format);
+    if (!self)
+        co_return notLoaded;
+
+    for (int pass = 0; pass < kPluginPasses; ++pass) {
+        const std::optional<AppRouteInfo> now = routed();
+        if (now && now->plugins.size() > pluginsBefore)
+            co_return std::nullopt;
+        co_await pause(m_pauses.routePass);
+        if (!self)
+            co_return notLoaded;
+        co_await fetchAppRoutes();
+        if (!self)
+            co_return notLoaded;
+    }
+    co_return notLoaded;
+}
+
+void ApiClient::scanPlugins()
+{
+    // Test and mark in one step on the main thread: one client never runs two scans.
+    if (m_isScanning)
+        return;
+    setIsScanning(true);
+    // Neither task waits for the other: the poll's first read comes after its
+    // own pause whatever has become of the request.
+    runScanPost();
+    runScanPoll();
+}
+
+QCoro::Task<> ApiClient::runScanPost()
+{
+    co_await post(QStringLiteral("/scan"), QJsonObject());
+}
+
+QCoro::Task<> ApiClient::runScanPoll()
+{
+    QPointer<ApiClient> self(this);
+    co_await pause(m_pauses.scanFirstRead);
+    if (!self)
+        co_return;
+
+    for (int read = 0; read < kScanStatusReads; ++read) {
+        const std::optional<EngineStatus> status = co_await get<EngineStatus>(QStringLiteral("/status"));
+        if (!self)
+            co_return;
+        setStatus(status);
+        setIsConnected(status.has_value());
+        // A status without a scan part says nothing about the scan: keep the last one.
+        if (status && status->scan) {
+            setScanStatus(status->scan);
+            if (!status->scan->active)
+                break;
+        }
+        co_await pause(m_pauses.scanBetweenReads);
+        if (!self)
+            co_return;
+    }
+
+    const auto available = co_await get<QList<AvailablePlugin>>(QStringLiteral("/available"));
+    if (!self)
+        co_return;
+    if (available)
+        setAvailablePlugins(*available);
+    setScanStatus(std::nullopt);
+    setIsScanning(false);
+}

@@ -1,0 +1,265 @@
+#include "LinuxApplications.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kMaxProcFileBytes = 256 * 1024;
+
+QByteArray readProcFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return file.read(kMaxProcFileBytes);
+}
+
+QString fileNameOf(QString path)
+{
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Undoes systemd's unit-name escaping ("\x2d" for "-").
+QString unescapeUnit(const QString& text)
+{
+    QByteArray out;
+    const QByteArray raw = text.toUtf8();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == 'x') {
+            bool ok = false;
+            const int value = raw.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out += char(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += raw[i];
+    }
+    return QString::fromUtf8(out);
+}
+
+}  // namespace
+
+LinuxApplications::LinuxApplications(QString procRoot, EntriesSource entries)
+    : m_procRoot(std::move(procRoot))
+    , m_entries(std::move(entries))
+{
+}
+
+QString LinuxApplications::appIdOfUnit(const QString& unit)
+{
+    if (!unit.startsWith(QLatin1String("app-")))
+        return {};
+    QString body = unit.mid(4);
+    if (body.endsWith(QLatin1String(".scope"))) {
+        body.chop(6);
+        // Scopes end in a random part.
+        const auto dash = body.lastIndexOf(u'-');
+        if (dash <= 0)
+            return {};
+        body.truncate(dash);
+    } else if (body.endsWith(QLatin1String(".service"))) {
+        body.chop(8);
+        if (const auto at = body.indexOf(u'@'); at >= 0)
+            body.truncate(at);
+    } else if (body.endsWith(QLatin1String(".slice"))) {
+        body.chop(6);
+    } else {
+        return {};
+    }
+    // Dashes inside the id are escaped, so the last dash ends the launcher part.
+    const QString id = unescapeUnit(body.mid(body.lastIndexOf(u'-') + 1));
+    if (id.isEmpty() || id.contains(u'/'))
+        return {};
+    return id;
+}
+
+std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(std::int64_t pid)
+{
+    const QString dir = m_procRoot + u'/' + QString::number(pid);
+    const QByteArray dirPath = QFile::encodeName(dir);
+    struct stat info {};
+    if (::stat(dirPath.constData(), &info) != 0 || info.st_uid != ::getuid())
+        return std::nullopt;  // gone, or another user's: not part of this session
+
+    // "pid (comm) state ppid … starttime(22nd field) …"; comm may hold anything, ")" included.
+    const QByteArray stat = readProcFile(dir + QStringLiteral("/stat"));
+    const auto close = stat.lastIndexOf(')');
+    const auto open = stat.indexOf('(');
+    if (close < 0 || open < 0 || open > close)
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return std::nullopt;
+    const QByteArray identity = fields[19] + ' ' + stat.mid(open, close - open);
+
+    ProcessFacts facts;
+    const auto cached = m_cache.constFind(pid);
+    if (cached != m_cache.cend() && cached->identity == identity) {
+        facts = cached->facts;
+    } else {
+        facts.pid = pid;
+        const QByteArray environ = readProcFile(dir + QStringLiteral("/environ"));
+        for (const QByteArray& entry : environ.split('\0')) {
+            if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
+                facts.launchedDesktopFile = QFile::decodeName(entry.mid(26));
+            else if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
+                facts.launchedPid = entry.mid(30).toLongLong();
+            else if (entry.startsWith("FLATPAK_ID="))
+                facts.flatpakId = QString::fromUtf8(entry.mid(11));
+        }
+        const QByteArray cmdline = readProcFile(dir + QStringLiteral("/cmdline"));
+        facts.commandName = fileNameOf(QFile::decodeName(cmdline.left(cmdline.indexOf('\0'))));
+        char target[4096];
+        const auto length = ::readlink(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), target, sizeof target);
+        if (length > 0)
+            facts.executable = fileNameOf(QFile::decodeName(QByteArray(target, int(length))));
+        m_cache.insert(pid, {identity, facts});
+    }
+    facts.parentPid = fields[1].toLongLong();
+
+    // Read every time: systemd moves a launched process into its unit just after start.
+    facts.unitAppId.clear();
+    const QByteArray cgroup = readProcFile(dir + QStringLiteral("/cgroup"));
+    for (const QByteArray& line : cgroup.split('\n')) {
+        const auto colon = line.indexOf(':', line.indexOf(':') + 1);
+        if (colon < 0)
+            continue;
+        const QList<QByteArray> units = line.mid(colon + 1).split('/');
+        for (auto it = units.crbegin(); it != units.crend(); ++it) {
+            const QString id = appIdOfUnit(QString::fromUtf8(*it));
+            if (!id.isEmpty()) {
+                facts.unitAppId = id;
+                break;
+            }
+        }
+        if (!facts.unitAppId.isEmpty())
+            break;
+    }
+    return facts;
+}
+
+QList<RunningApplication> LinuxApplications::classify(const QList<ProcessFacts>& processes, const DesktopEntries& entries)
+{
+    struct Owner {
+        QString id;
+        bool launchedHere = false;
+    };
+    // A process's own signs first (it was launched as the entry, it runs the
+    // entry's program), then what it inherited from whoever started it.
+    auto ownerOf = [&entries](const ProcessFacts& p) -> Owner {
+        if (!p.launchedDesktopFile.isEmpty() && p.launchedPid == p.pid)
+            return {entries.idForPath(p.launchedDesktopFile), true};
+        if (!p.flatpakId.isEmpty())
+            return {p.flatpakId, false};
+        for (const QString& program : {p.executable, p.commandName}) {
+            if (program.isEmpty())
+                continue;
+            if (auto id = entries.idForExecutable(program))
+                return {*id, false};
+        }
+        // The launch record is the nearer ancestor's word: a program started
+        // from inside some application's unit still carries its own record.
+        if (!p.launchedDesktopFile.isEmpty())
+            return {entries.idForPath(p.launchedDesktopFile), false};
+        if (!p.unitAppId.isEmpty())
+            return {p.unitAppId, false};
+        return {};
+    };
+
+    QList<Owner> owners;
+    owners.reserve(processes.size());
+    QHash<std::int64_t, QString> idOfPid;
+    for (const ProcessFacts& p : processes) {
+        owners << ownerOf(p);
+        if (!owners.last().id.isEmpty())
+            idOfPid.insert(p.pid, owners.last().id);
+    }
+
+    QList<RunningApplication> snapshot;
+    for (qsizetype i = 0; i < processes.size(); ++i) {
+        const ProcessFacts& p = processes[i];
+        const Owner& owner = owners[i];
+        if (owner.id.isEmpty())
+            continue;
+        RunningApplication app;
+        app.pid = p.pid;
+        app.regular = owner.launchedHere || idOfPid.value(p.parentPid) != owner.id;
+        app.bundleId = owner.id;
+        if (const auto entry = entries.entry(owner.id)) {
+            if (!entry->name.isEmpty())
+                app.name = entry->name;
+            if (app.regular)
+                app.icon = iconFor(entry->iconName);
+        }
+        snapshot << app;
+    }
+    return snapshot;
+}
+
+QList<RunningApplication> LinuxApplications::runningApplications()
+{
+    QList<std::int64_t> pids;
+    const QStringList names = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool ok = false;
+        const std::int64_t pid = name.toLongLong(&ok);
+        if (ok && pid > 0)
+            pids << pid;
+    }
+    std::sort(pids.begin(), pids.end());
+
+    QList<ProcessFacts> processes;
+    QSet<std::int64_t> alive;
+    for (const std::int64_t pid : std::as_const(pids)) {
+        if (auto facts = readProcess(pid)) {
+            processes << *facts;
+            alive.insert(pid);
+        }
+    }
+    m_cache.removeIf([&alive](auto it) { return !alive.contains(it.key()); });
+    return classify(processes, *m_entries());
+}
+
+std::optional<InstalledApplication> LinuxApplications::installedApplication(const QString& bundleId)
+{
+    const auto entry = m_entries()->entry(bundleId);
+    if (!entry)
+        return std::nullopt;
+    return InstalledApplication{entry->path, entry->name.isEmpty() ? entry->id : entry->name, iconFor(entry->iconName)};
+}
+
+std::optional<QString> LinuxApplications::environmentValue(const QString& name)
+{
+    const QByteArray key = name.toLocal8Bit();
+    if (!qEnvironmentVariableIsSet(key.constData()))
+        return std::nullopt;
+    return qEnvironmentVariable(key.constData());
+}
+
+QIcon LinuxApplications::iconFor(const QString& iconName)
+{
+    const auto found = m_icons.constFind(iconName);
+    if (found != m_icons.cend())
+        return *found;
+    const QIcon icon = iconForDesktopIcon(iconName);
+    m_icons.insert(iconName, icon);
+    return icon;
+}
+
+ApplicationPlatform& systemApplications()
+{
+    static LinuxApplications platform;
+    return platform;
+}
