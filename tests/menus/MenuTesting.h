@@ -25,6 +25,13 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
+// A real left click in the middle of a widget.
+inline void click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
 class MenuTest : public ::testing::Test {
 protected:
     // An engine with devices, one "default" preset and the plug-in list, but no
@@ -91,12 +98,6 @@ protected:
         for (const QJsonValue& item : value.toArray())
             list << item.toString();
         return list;
-    }
-
-    static void click(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
 
     // Shows a top-level view on the offscreen screen, as a popover would.

@@ -283,8 +283,11 @@ void AppMixerRow::openPicker()
         self->addEffect(chosen);
     });
     m_picker = LWPopover::show(picker, m_addButton, Qt::BottomEdge, [self = QPointer<AppMixerRow>(this)] {
-        if (self)
+        // The pop-up deletes itself later; from now on it no longer counts as open.
+        if (self) {
             self->m_showEffectPicker = false;
+            self->m_picker = nullptr;
+        }
     });
 }
 

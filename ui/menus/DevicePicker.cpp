@@ -87,7 +87,7 @@ QString DevicePicker::currentName(const DeviceList& devices, const QString& curr
 
 bool DevicePicker::isMenuShown() const
 {
-    return m_popover != nullptr;
+    return m_showMenu;
 }
 
 QWidget* DevicePicker::menu() const
@@ -97,7 +97,7 @@ QWidget* DevicePicker::menu() const
 
 QList<DeviceMenuItem*> DevicePicker::menuItems() const
 {
-    if (!m_menu)
+    if (!m_menu || !m_showMenu)
         return {};
     return m_menu->findChildren<DeviceMenuItem*>(QString(), Qt::FindDirectChildrenOnly);
 }
@@ -106,8 +106,13 @@ void DevicePicker::setMenuShown(bool shown)
 {
     if (shown == isMenuShown())
         return;
+    m_showMenu = shown;
     if (!shown) {
-        m_popover->close();
+        m_closing = true;
+        if (m_popover)
+            m_popover->close();
+        m_closing = false;
+        m_menu = nullptr;
         return;
     }
     m_menu = new QWidget;
@@ -118,7 +123,12 @@ void DevicePicker::setMenuShown(bool shown)
     m_popover = LWPopover::show(m_menu, this, Qt::BottomEdge, [self = QPointer<DevicePicker>(this)] {
         if (!self)
             return;
-        // A click on the capsule that closed the popover must not open it again.
+        self->m_showMenu = false;
+        self->m_menu = nullptr;
+        if (self->m_closing)
+            return;
+        // Closed from outside: if that was a click on the capsule, the click
+        // (replayed to us) must not open the popover again.
         self->m_justClosed = true;
         QTimer::singleShot(0, self, [self] {
             if (self)
@@ -176,7 +186,7 @@ void DevicePicker::refreshCapsule()
 
 void DevicePicker::rebuildMenu()
 {
-    if (!m_menu)
+    if (!m_menu || !m_showMenu)
         return;
     auto* stack = static_cast<QVBoxLayout*>(m_menu->layout());
     while (QLayoutItem* item = stack->takeAt(0)) {

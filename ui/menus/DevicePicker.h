@@ -67,6 +67,8 @@ private:
     LWText* m_caption = nullptr;
     QPointer<LWPopover> m_popover;
     QPointer<QWidget> m_menu;
+    bool m_showMenu = false;
     bool m_pressOpened = false;
+    bool m_closing = false;
     bool m_justClosed = false;
 };

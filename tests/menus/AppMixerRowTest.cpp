@@ -1,0 +1,350 @@
+#include "MenuTesting.h"
+
+#include "effects/PluginPickerView.h"
+#include "menus/AppIconView.h"
+#include "menus/AppMixerRow.h"
+#include "menus/CopperSlider.h"
+#include "shell/LW.h"
+#include "shell/LWMiniMeter.h"
+#include "shell/LWPlainButton.h"
+#include "shell/LWPopover.h"
+#include "shell/LWSymbols.h"
+#include "shell/LWText.h"
+
+#include <QLabel>
+#include <QMenu>
+
+#include <cmath>
+
+namespace {
+
+RunningApp musicApp()
+{
+    RunningApp app;
+    app.pid = 500;
+    app.pids = {500, 501};
+    app.name = "Music";
+    app.bundleId = "com.example.music";
+    return app;
+}
+
+DemoEngine::Route route(double volume, std::string output = "", bool muted = false,
+                        std::vector<std::string> plugins = {}, std::int64_t pid = 500)
+{
+    DemoEngine::Route r;
+    r.bundleId = "com.example.music";
+    r.name = "Music";
+    r.pid = pid;
+    r.pids = {pid};
+    r.outputUID = std::move(output);
+    r.volume = volume;
+    r.muted = muted;
+    r.plugins = std::move(plugins);
+    return r;
+}
+
+class AppMixerRowTest : public MenuTest {
+protected:
+    void setRoutes(std::vector<DemoEngine::Route> routes)
+    {
+        state().edit([&](DemoEngine& e) { e.routes = std::move(routes); });
+        readAll();
+    }
+    void setPriority(std::vector<std::string> uids)
+    {
+        state().edit([&](DemoEngine& e) { e.outputPriority = std::move(uids); });
+    }
+
+    // Opens the output menu with a click and picks the entry titled `title` with a click.
+    static QStringList chooseOutput(AppMixerRow& row, const QString& title)
+    {
+        click(row.outputButton());
+        QMenu* menu = row.outputMenu();
+        EXPECT_TRUE(menu->isVisible());
+        QStringList titles;
+        QAction* target = nullptr;
+        for (QAction* action : menu->actions()) {
+            titles << action->text();
+            if (action->text() == title)
+                target = action;
+        }
+        if (target)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
+        else
+            menu->close();
+        return titles;
+    }
+
+    // The one change request the row sent: "/app-routes/set" or "/app-routes/remove".
+    QString sentChange()
+    {
+        FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") + engine.count("/app-routes/remove") > 0; },
+                              3s);
+        settle();
+        const int sets = engine.count("/app-routes/set"), removals = engine.count("/app-routes/remove");
+        if (sets + removals != 1)
+            return QString("%1 sets, %2 removals").arg(sets).arg(removals);
+        return sets ? "/app-routes/set" : "/app-routes/remove";
+    }
+};
+
+TEST_F(AppMixerRowTest, WithoutRouteShowsDefaults)
+{
+    for (const bool withPriority : {false, true}) {
+        setPriority(withPriority ? std::vector<std::string>{"builtin-output"} : std::vector<std::string>{});
+        setRoutes({});
+        AppMixerRow row(client, musicApp());
+        EXPECT_FALSE(row.route());
+        EXPECT_EQ(row.outputLabel()->text(), withPriority ? "Priority" : "Default");
+        EXPECT_EQ(row.volumeSlider()->value(), AppMixerRow::kVolumeSteps);
+        EXPECT_EQ(row.readout()->text(), "100%");
+        EXPECT_EQ(row.muteSymbol()->name(), "speaker.wave.2.fill");
+        EXPECT_EQ(row.muteSymbol()->color(), LW::textSecondary);
+        EXPECT_EQ(row.meter()->left(), 0);
+        EXPECT_EQ(row.meter()->right(), 0);
+        EXPECT_TRUE(row.chipNames().isEmpty());
+        EXPECT_TRUE(row.iconView()->showsSymbol());
+        EXPECT_FALSE(row.noticeLabel()->isVisibleTo(&row));
+    }
+}
+
+TEST_F(AppMixerRowTest, ShowsTheRouteAsTheEngineReportsIt)
+{
+    setRoutes({route(0.42, "usb-studio-2x2", true, {"Glasswing EQ", "Harbor Gate"})});
+    AppMixerRow row(client, musicApp());
+    EXPECT_EQ(row.outputLabel()->text(), "Studio Interface 2x2");
+    EXPECT_EQ(row.volumeSlider()->value(), 4200);
+    EXPECT_EQ(row.readout()->text(), "42%");
+    EXPECT_EQ(row.muteSymbol()->name(), "speaker.slash.fill");
+    EXPECT_EQ(row.muteSymbol()->color(), LW::recRed);
+    EXPECT_EQ(row.chipNames(), (QStringList{"Glasswing EQ", "Harbor Gate"}));
+    EXPECT_EQ(row.chipRemoveButtons().size(), 2);
+}
+
+TEST_F(AppMixerRowTest, OutputLabelFallbacks)
+{
+    setPriority({"builtin-output"});
+    setRoutes({route(0.5, "unplugged-device")});
+    AppMixerRow row(client, musicApp());
+    EXPECT_EQ(row.outputLabel()->text(), "Output");
+    state().edit([](DemoEngine& e) { e.routes[0].outputUID = ""; });
+    await(client.fetchAppRoutes());
+    EXPECT_EQ(row.outputLabel()->text(), "Priority");
+}
+
+TEST_F(AppMixerRowTest, PercentReadout)
+{
+    EXPECT_EQ(AppMixerRow::percentText(0.999), "99%");
+    EXPECT_EQ(AppMixerRow::percentText(1.0), "100%");
+    EXPECT_EQ(AppMixerRow::percentText(0.0), "0%");
+    EXPECT_EQ(AppMixerRow::percentText(std::nan("")), "--%");
+    EXPECT_EQ(AppMixerRow::percentText(1e300), "--%");
+    EXPECT_EQ(AppMixerRow::percentText(-1e300), "--%");
+}
+
+struct VolumeCase {
+    const char* name;
+    std::optional<DemoEngine::Route> start;
+    Qt::Key key;
+    QString request;
+    double volume;  // sent volume, for an update
+    QString output;
+    bool muted;
+};
+
+const VolumeCase kVolumeCases[] = {
+    {"no_route_step_to_0999_removes", std::nullopt, Qt::Key_Left, "/app-routes/remove", 0, "", false},
+    {"no_route_page_down_updates_with_defaults", std::nullopt, Qt::Key_PageDown, "/app-routes/set", 0.9, "", false},
+    {"0998_is_still_an_update", route(0.997), Qt::Key_Right, "/app-routes/set", 0.998, "", false},
+    {"back_to_0999_removes", route(0.998), Qt::Key_Right, "/app-routes/remove", 0, "", false},
+    {"full_volume_with_a_plugin_updates", route(0.5, "", false, {"Glasswing EQ"}), Qt::Key_End, "/app-routes/set",
+     1.0, "", false},
+    {"full_volume_while_muted_updates", route(0.5, "", true), Qt::Key_End, "/app-routes/set", 1.0, "", true},
+    {"full_volume_with_a_device_updates", route(0.5, "hdmi-display-1"), Qt::Key_End, "/app-routes/set", 1.0,
+     "hdmi-display-1", false},
+};
+
+class AppMixerVolumeCases : public AppMixerRowTest, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(AppMixerVolumeCases, EveryChangeIsWrittenAtOnce)
+{
+    const VolumeCase& c = GetParam();
+    setRoutes(c.start ? std::vector<DemoEngine::Route>{*c.start} : std::vector<DemoEngine::Route>{});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    engine.clearRequests();
+    row.volumeSlider()->setFocus();
+    QTest::keyClick(row.volumeSlider(), c.key);
+    ASSERT_EQ(sentChange(), c.request);
+    const QJsonObject body = lastBody(c.request);
+    EXPECT_EQ(body["bundle_id"].toString(), "com.example.music");
+    if (c.request == "/app-routes/set") {
+        EXPECT_DOUBLE_EQ(body["volume"].toDouble(), c.volume);
+        EXPECT_EQ(body["output_uid"].toString(), c.output);
+        EXPECT_EQ(body["muted"].toBool(), c.muted);
+        EXPECT_EQ(body["pid"].toInteger(), 500);
+        EXPECT_EQ(intList(body["pids"]), (QList<qint64>{500, 501}));
+        EXPECT_EQ(body["name"].toString(), "Music");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volume, AppMixerVolumeCases, ::testing::ValuesIn(kVolumeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ControlCase {
+    const char* name;
+    std::optional<DemoEngine::Route> start;
+    enum Control { UsePriority, ChooseDevice, Mute } control;
+    QString request;
+    QString output;
+    bool muted;
+};
+
+const ControlCase kControlCases[] = {
+    {"use_priority_on_plain_full_route_removes", route(1.0, "builtin-output"), ControlCase::UsePriority,
+     "/app-routes/remove", "", false},
+    {"use_priority_with_a_plugin_updates", route(1.0, "builtin-output", false, {"Harbor Gate"}),
+     ControlCase::UsePriority, "/app-routes/set", "", false},
+    {"device_choice_updates", std::nullopt, ControlCase::ChooseDevice, "/app-routes/set", "bt-headphones-7f3a", false},
+    {"first_mute_without_route_sends_muted", std::nullopt, ControlCase::Mute, "/app-routes/set", "", true},
+    {"unmute_of_plain_full_route_removes", route(1.0, "", true), ControlCase::Mute, "/app-routes/remove", "", false},
+    {"saved_route_is_edited_too", route(0.3, "hdmi-display-1", false, {}, 0), ControlCase::Mute, "/app-routes/set",
+     "hdmi-display-1", true},
+};
+
+class AppMixerControlCases : public AppMixerRowTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(AppMixerControlCases, SendsUpdateOrRemoval)
+{
+    const ControlCase& c = GetParam();
+    setRoutes(c.start ? std::vector<DemoEngine::Route>{*c.start} : std::vector<DemoEngine::Route>{});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    engine.clearRequests();
+    switch (c.control) {
+    case ControlCase::UsePriority:
+        chooseOutput(row, "Use output priority");
+        break;
+    case ControlCase::ChooseDevice:
+        chooseOutput(row, "Wireless Headphones");
+        break;
+    case ControlCase::Mute:
+        click(row.muteButton());
+        break;
+    }
+    ASSERT_EQ(sentChange(), c.request);
+    if (c.request == "/app-routes/set") {
+        const QJsonObject body = lastBody(c.request);
+        EXPECT_EQ(body["output_uid"].toString(), c.output);
+        EXPECT_EQ(body["muted"].toBool(), c.muted);
+        EXPECT_DOUBLE_EQ(body["volume"].toDouble(), c.start ? c.start->volume : 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, AppMixerControlCases, ::testing::ValuesIn(kControlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppMixerRowTest, OutputMenuListsPriorityThenDevicesInOrder)
+{
+    setRoutes({});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    EXPECT_EQ(chooseOutput(row, {}), (QStringList{"Use output priority", "Built-in Output", "Studio Interface 2x2",
+                                                  "Wireless Headphones", "Display Audio"}));
+}
+
+TEST_F(AppMixerRowTest, WithoutDeviceListOnlyPriorityIsOffered)
+{
+    AppMixerRow row(client, musicApp());
+    present(row);
+    ASSERT_FALSE(client.devices());
+    EXPECT_EQ(chooseOutput(row, {}), QStringList{"Use output priority"});
+}
+
+TEST_F(AppMixerRowTest, FailedUpdateIsNotReread)
+{
+    setRoutes({route(0.5)});
+    engine.answer("/app-routes/set", 500, "no");
+    AppMixerRow row(client, musicApp());
+    present(row);
+    engine.clearRequests();
+    click(row.muteButton());
+    ASSERT_TRUE(waitForRequests("/app-routes/set"));
+    settle(300ms);
+    EXPECT_EQ(engine.count("/app-routes"), 0);
+    EXPECT_EQ(row.muteSymbol()->name(), "speaker.wave.2.fill");
+}
+
+TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
+{
+    setRoutes({route(0.5, "", false, {"Glasswing EQ", "Harbor Gate", "Spire Limiter"})});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    click(row.chipRemoveButtons().at(2));
+    ASSERT_TRUE(waitForRequests("/app-routes/plugin/remove"));
+    EXPECT_EQ(lastBody("/app-routes/plugin/remove")["index"].toInteger(), 2);
+    EXPECT_EQ(lastBody("/app-routes/plugin/remove")["bundle_id"].toString(), "com.example.music");
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 2; }, 2s));
+    EXPECT_EQ(row.chipNames(), (QStringList{"Glasswing EQ", "Harbor Gate"}));
+}
+
+TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
+{
+    client.setPausesForTesting({std::chrono::milliseconds(2), std::chrono::milliseconds(500),
+                                std::chrono::milliseconds(1000)});
+    setRoutes({route(0.6, "hdmi-display-1", false, {"Glasswing EQ"})});
+    // The engine accepts the add but the chain never grows.
+    engine.answer("/app-routes/plugin/add", 200, "{}");
+    AppMixerRow row(client, musicApp());
+    present(row);
+    engine.clearRequests();
+
+    click(row.addEffectButton());
+    ASSERT_TRUE(waitForRequests("/available"));
+    EXPECT_TRUE(row.showEffectPicker());
+    ASSERT_NE(row.pickerPopover(), nullptr);
+    auto* picker = qobject_cast<PluginPickerView*>(row.pickerPopover()->content());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_FALSE(picker->rows().isEmpty());
+    const AvailablePlugin chosen = picker->rows().at(1)->plugin();
+    click(picker->rows().at(1));
+    EXPECT_FALSE(row.showEffectPicker());
+
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, 5s));
+    EXPECT_EQ(*row.notice(), chosen.name + " could not be loaded.");
+    EXPECT_TRUE(row.noticeLabel()->isVisible());
+    EXPECT_EQ(row.noticeLabel()->text(), chosen.name + " could not be loaded.");
+    EXPECT_EQ(row.noticeLabel()->palette().color(QPalette::WindowText), LW::meterYellow);
+    // The route already had a process, so no route was created.
+    EXPECT_EQ(engine.count("/app-routes/set"), 0);
+    EXPECT_EQ(lastBody("/app-routes/plugin/add")["name"].toString(), chosen.name);
+
+    const int fetches = engine.count("/available");
+    click(row.addEffectButton());
+    EXPECT_FALSE(row.notice().has_value());
+    EXPECT_FALSE(row.noticeLabel()->isVisible());
+    ASSERT_TRUE(waitForRequests("/available", fetches + 1));
+    row.pickerPopover()->close();
+    click(row.addEffectButton());
+    ASSERT_TRUE(waitForRequests("/available", fetches + 2));
+}
+
+TEST_F(AppMixerRowTest, SuccessfulAddLeavesNoNotice)
+{
+    client.setPausesForTesting({std::chrono::milliseconds(2), std::chrono::milliseconds(500),
+                                std::chrono::milliseconds(1000)});
+    setRoutes({});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    row.addEffect(client.availablePlugins().at(0));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 1; }, 5s));
+    settle();
+    EXPECT_FALSE(row.notice().has_value());
+    // Without a route, the new route is made with the defaults.
+    const QJsonObject set = lastBody("/app-routes/set");
+    EXPECT_EQ(set["output_uid"].toString(), "");
+    EXPECT_DOUBLE_EQ(set["volume"].toDouble(), 1.0);
+    EXPECT_EQ(set["muted"].toBool(), false);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include "MenuTesting.h"
+
+#include "menus/PresetNameField.h"
+#include "menus/PresetsMenu.h"
+#include "shell/LW.h"
+#include "shell/LWPlainButton.h"
+#include "shell/LWSymbols.h"
+#include "shell/LWText.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kHint = "A preset named \"default\" loads automatically on launch.";
+const QString kError = "Could not save. Avoid slashes and dots in the name.";
+
+class PresetsMenuTest : public MenuTest {
+protected:
+    void setPresets(const std::vector<std::string>& names)
+    {
+        state().edit([&](DemoEngine& e) {
+            e.presets.clear();
+            for (const std::string& name : names)
+                e.presets.push_back(DemoEngine::Preset{name, e.racks});
+        });
+        readAll();
+    }
+
+    static QString rowName(LWPlainButton* row) { return row->label()->findChild<LWText*>("presetName")->text(); }
+    static LWSymbol* rowSymbol(LWPlainButton* row) { return row->label()->findChild<LWSymbol*>(); }
+
+    static void type(PresetsMenu& menu, const QString& text)
+    {
+        QLineEdit* edit = menu.nameField()->edit();
+        edit->setFocus();
+        // One key press per character, non-ASCII ones included.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+};
+
+TEST_F(PresetsMenuTest, EmptyListShowsTheNoticeAndNoRows)
+{
+    setPresets({});
+    PresetsMenu menu(client, nullptr);
+    present(menu);
+    EXPECT_TRUE(menu.emptyText()->isVisible());
+    EXPECT_EQ(menu.emptyText()->text(), "No presets saved yet.");
+    EXPECT_TRUE(menu.presetRows().isEmpty());
+    EXPECT_EQ(menu.footer()->text(), kHint);
+    EXPECT_FALSE(menu.saveButton()->isEnabled());
+}
+
+TEST_F(PresetsMenuTest, OnlyTheExactNameDefaultGetsTheStar)
+{
+    setPresets({"default", "Default", " default", "default ", "Live"});
+    PresetsMenu menu(client, nullptr);
+    present(menu);
+    EXPECT_FALSE(menu.emptyText()->isVisible());
+    const auto rows = menu.presetRows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rowName(rows[0]), "default");
+    EXPECT_EQ(rowSymbol(rows[0])->name(), "star.fill");
+    EXPECT_EQ(rowSymbol(rows[0])->color(), LW::copperBright);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(rowSymbol(rows[i])->name(), "square.stack.3d.up") << rowName(rows[i]).toStdString();
+        EXPECT_EQ(rowSymbol(rows[i])->color(), LW::textSecondary);
+    }
+    EXPECT_EQ(rowName(rows[2]), " default");
+}
+
+struct NameCase {
+    const char* name;
+    QString typed;
+    bool enabled;
+    QString sent;
+};
+
+const NameCase kNameCases[] = {
+    {"only_spaces_cannot_be_saved", "    ", false, {}},
+    {"no_break_and_ideographic_spaces_count_as_blank", QString::fromUtf8("\u00a0\u3000 "), false, {}},
+    {"surrounding_spaces_are_dropped_inner_ones_kept", "  My  Set  ", true, "My  Set"},
+    {"other_characters_are_sent_as_typed", "Late.Night/Mix", true, "Late.Night/Mix"},
+};
+
+class PresetNameCases : public PresetsMenuTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(PresetNameCases, SaveIsEnabledForTrimmedNameAndSendsIt)
+{
+    const NameCase& c = GetParam();
+    PresetsMenu menu(client, nullptr);
+    present(menu);
+    type(menu, c.typed);
+    EXPECT_EQ(menu.saveButton()->isEnabled(), c.enabled);
+    click(menu.saveButton());
+    if (!c.enabled) {
+        settle();
+        EXPECT_EQ(engine.count("/presets/save"), 0);
+        return;
+    }
+    ASSERT_TRUE(waitForRequests("/presets/save"));
+    EXPECT_EQ(lastBody("/presets/save")["name"].toString(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PresetNameCases, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PresetsMenuTest, TabsAreTrimmedButLineBreaksAreNot)
+{
+    EXPECT_EQ(PresetsMenu::trimmedName("\t a b \t"), "a b");
+    EXPECT_EQ(PresetsMenu::trimmedName("\n"), "\n");
+    EXPECT_EQ(PresetsMenu::trimmedName("\t\t"), "");
+}
+
+TEST_F(PresetsMenuTest, RefusedSaveKeepsNameAndShowsErrorUntilASaveSucceeds)
+{
+    PresetsMenu menu(client, nullptr);
+    present(menu);
+    EXPECT_EQ(menu.nameField()->strokeColor(), LW::border);
+
+    type(menu, "a/b");
+    click(menu.saveButton());
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
+    EXPECT_EQ(menu.newName(), "a/b");
+    EXPECT_EQ(menu.footer()->text(), kError);
+    EXPECT_EQ(menu.footer()->palette().color(QPalette::WindowText), LW::recRed);
+    EXPECT_EQ(menu.nameField()->strokeColor(), LW::withOpacity(LW::recRed, 0.6));
+
+    // Editing does not clear the error.
+    QTest::keyClick(menu.nameField()->edit(), Qt::Key_Backspace);
+    QTest::keyClick(menu.nameField()->edit(), Qt::Key_Backspace);
+    type(menu, "Studio");
+    EXPECT_EQ(menu.footer()->text(), kError);
+
+    click(menu.saveButton());
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !menu.saveError(); }, 3s));
+    EXPECT_EQ(lastBody("/presets/save")["name"].toString(), "aStudio");
+    EXPECT_EQ(menu.newName(), "");
+    EXPECT_EQ(menu.footer()->text(), kHint);
+    EXPECT_EQ(menu.nameField()->strokeColor(), LW::border);
+    // The client re-read the list, so the new name shows up.
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.presetRows().size() == 2; }, 2s));
+    EXPECT_EQ(rowName(menu.presetRows()[1]), "aStudio");
+}
+
+TEST_F(PresetsMenuTest, UnreachableEngineCountsAsRefusedSave)
+{
+    engine.answer("/presets/save", 503, "busy");
+    PresetsMenu menu(client, nullptr);
+    present(menu);
+    type(menu, "Evening");
+    click(menu.saveButton());
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
+    EXPECT_EQ(menu.newName(), "Evening");
+}
+
+TEST_F(PresetsMenuTest, ReturnInTheFieldDoesNothing)
+{
+    PresetsMenu menu(client, nullptr);
+    present(menu);
+    type(menu, "Evening");
+    QTest::keyClick(menu.nameField()->edit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(engine.count("/presets/save"), 0);
+    EXPECT_EQ(menu.newName(), "Evening");
+}
+
+TEST_F(PresetsMenuTest, ChoosingAPresetClosesAtOnceAndLoadsIt)
+{
+    setPresets({"default", "Podcast"});
+    engine.hold("/presets/load");
+    QList<bool> presented;
+    PresetsMenu menu(client, [&](bool shown) { presented << shown; });
+    present(menu);
+    click(menu.presetRows()[1]);
+    // Closed before the engine has answered the load.
+    EXPECT_EQ(presented, QList<bool>{false});
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
+    EXPECT_EQ(lastBody("/presets/load")["name"].toString(), "Podcast");
+    engine.release();
+    settle();
+}
+
+TEST_F(PresetsMenuTest, NewMenuStartsWithEmptyFieldAndHint)
+{
+    {
+        PresetsMenu failed(client, nullptr);
+        present(failed);
+        type(failed, "x.y");
+        click(failed.saveButton());
+        ASSERT_TRUE(FakeEngine::waitUntil([&] { return failed.saveError(); }, 3s));
+    }
+    PresetsMenu reopened(client, nullptr);
+    present(reopened);
+    EXPECT_EQ(reopened.newName(), "");
+    EXPECT_EQ(reopened.footer()->text(), kHint);
+    EXPECT_EQ(reopened.nameField()->strokeColor(), LW::border);
+}
+
+}  // namespace
