@@ -155,7 +155,7 @@ void ApiClient::startPolling()
     };
     // Each tick starts its own task; none waits for an earlier one.
     connect(restart(m_pollTimer, pollPeriod, Qt::CoarseTimer), &QTimer::timeout, this, &ApiClient::refreshAll);
-    connect(restart(m_meterTimer, meterPeriod, Qt::PreciseTimer), &QTimer::timeout, this, [this] { pollMeters(); });
+    connect(restart(m_meterTimer, meterPeriod, Qt::CoarseTimer), &QTimer::timeout, this, [this] { pollMeters(); });
     connect(restart(m_appRouteTimer, appRoutePeriod, Qt::CoarseTimer), &QTimer::timeout, this,
             [this] { fetchAppRoutes(); });
     m_pollTimer->start();

@@ -43,19 +43,22 @@ size_t appendReply(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+void resume(const std::vector<std::shared_ptr<HttpSession::Transfer>>& finished)
+{
+    for (const auto& transfer : finished) {
+        auto waiter = std::exchange(transfer->waiter, {});
+        if (waiter)
+            waiter.resume();
+    }
+}
+
 void resumeLater(std::vector<std::shared_ptr<HttpSession::Transfer>> finished)
 {
     // From the event loop, so that no curl call and no member of the session
     // is on the stack when a waiter resumes (it may destroy the session).
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [finished = std::move(finished)] {
-            for (const auto& transfer : finished) {
-                auto waiter = std::exchange(transfer->waiter, {});
-                if (waiter)
-                    waiter.resume();
-            }
-        },
+        [finished = std::move(finished)] { resume(finished); },
         Qt::QueuedConnection);
 }
 
@@ -112,12 +115,20 @@ HttpSession::~HttpSession()
         orphans.push_back(transfer);
     }
     m_transfers.clear();
-    for (auto& [fd, watch] : m_sockets) {
-        delete watch.read;
-        delete watch.write;
-    }
-    m_sockets.clear();
     curl_multi_cleanup(multi);
+    // A waiter resumed from one of these may be what destroys the session,
+    // while the notifier or timer is still emitting: let the loop delete them.
+    m_timer->stop();
+    for (auto& [fd, watch] : m_sockets)
+        for (QSocketNotifier* notifier : {watch.read, watch.write})
+            if (notifier)
+                notifier->setEnabled(false);
+    const QObjectList owned = children();
+    for (QObject* child : owned) {
+        disconnect(child, nullptr, this, nullptr);
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
     if (!orphans.empty())
         resumeLater(std::move(orphans));
 }
@@ -174,6 +185,20 @@ HttpSession::PendingReply HttpSession::send(Request request)
         return PendingReply(transfer);
     }
     m_transfers.emplace(easy, transfer);
+    // Start the transfer now rather than one loop iteration later: curl is
+    // idle here (send is never called from a curl callback). Waiters of other
+    // transfers that happen to finish meanwhile resume from the event loop,
+    // not from inside this call.
+    if (!m_driving && m_kickPending) {
+        m_kickPending = false;
+        m_driving = true;
+        int running = 0;
+        curl_multi_socket_action(static_cast<CURLM*>(m_multi), CURL_SOCKET_TIMEOUT, 0, &running);
+        m_driving = false;
+        std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
+        if (!finished.empty())
+            resumeLater(std::move(finished));
+    }
     return PendingReply(transfer);
 }
 
@@ -187,6 +212,7 @@ int HttpSession::onTimer(void*, long timeoutMs, void* self)
 {
     // Only schedule here: curl must not be driven from inside its callbacks.
     auto* session = static_cast<HttpSession*>(self);
+    session->m_kickPending = timeoutMs == 0;
     if (timeoutMs < 0)
         session->m_timer->stop();
     else
@@ -196,35 +222,25 @@ int HttpSession::onTimer(void*, long timeoutMs, void* self)
 
 void HttpSession::watchSocket(int fd, int what)
 {
+    // Notifiers stay with their descriptor number and are only switched on
+    // and off: creating and deleting them for every request costs more than
+    // the request itself. A number curl reuses for a new socket gets the same
+    // notifiers, which watch whatever socket has that number.
     SocketWatch& watch = m_sockets[fd];
-    auto retire = [](QSocketNotifier*& notifier) {
-        if (!notifier)
-            return;
-        // The notifier may be the one whose signal is being handled right now.
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        notifier = nullptr;
-    };
-    if (what == CURL_POLL_REMOVE) {
-        retire(watch.read);
-        retire(watch.write);
-        m_sockets.erase(fd);
-        return;
-    }
     const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
     const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
     if (wantRead && !watch.read) {
         watch.read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(watch.read, &QSocketNotifier::activated, this, [this, fd] { drive(fd, CURL_CSELECT_IN); });
-    } else if (!wantRead) {
-        retire(watch.read);
     }
     if (wantWrite && !watch.write) {
         watch.write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
         connect(watch.write, &QSocketNotifier::activated, this, [this, fd] { drive(fd, CURL_CSELECT_OUT); });
-    } else if (!wantWrite) {
-        retire(watch.write);
     }
+    if (watch.read && watch.read->isEnabled() != wantRead)
+        watch.read->setEnabled(wantRead);
+    if (watch.write && watch.write->isEnabled() != wantWrite)
+        watch.write->setEnabled(wantWrite);
 }
 
 void HttpSession::drive(int fd, int events)
@@ -232,13 +248,16 @@ void HttpSession::drive(int fd, int events)
     if (m_driving)
         return;
     m_driving = true;
+    m_kickPending = false;
     int running = 0;
     curl_multi_socket_action(static_cast<CURLM*>(m_multi), curl_socket_t(fd), events, &running);
     m_driving = false;
-    collectFinished();
+    // curl is idle now. Resuming a waiter may destroy this session, so
+    // nothing below touches a member.
+    resume(collectFinished());
 }
 
-void HttpSession::collectFinished()
+std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished()
 {
     CURLM* multi = static_cast<CURLM*>(m_multi);
     std::vector<std::shared_ptr<Transfer>> finished;
@@ -271,6 +290,5 @@ void HttpSession::collectFinished()
         transfer->done = true;
         finished.push_back(std::move(transfer));
     }
-    if (!finished.empty())
-        resumeLater(std::move(finished));
+    return finished;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QTimer;
 class QSocketNotifier;
@@ -55,7 +56,9 @@ public:
 
     explicit HttpSession(QObject* parent = nullptr);
     // Requests still in flight fail; their waiters resume from the event loop
-    // afterwards, never from inside the destructor.
+    // afterwards, never from inside the destructor. A finished request's
+    // waiter resumes from the event loop too, once curl is idle; it may
+    // destroy the session.
     ~HttpSession() override;
 
     PendingReply send(Request request);
@@ -73,11 +76,12 @@ private:
     static int onTimer(void* multi, long timeoutMs, void* self);
     void watchSocket(int fd, int what);
     void drive(int fd, int events);
-    void collectFinished();
+    std::vector<std::shared_ptr<Transfer>> collectFinished();
 
     void* m_multi = nullptr;
     QTimer* m_timer = nullptr;
     bool m_driving = false;
+    bool m_kickPending = false;  // curl asked to be driven as soon as possible
     std::unordered_map<int, SocketWatch> m_sockets;
     std::unordered_map<void*, std::shared_ptr<Transfer>> m_transfers;
 };
