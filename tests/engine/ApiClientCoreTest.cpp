@@ -363,3 +363,15 @@ TEST(ApiClientCore, DestroyingTheClientWithRequestsInFlightIsSafe)
     EXPECT_FALSE(outcome.succeeded);
     engine.release();
 }
+
+TEST(FakeEngineFixture, StopsPromptlyWhileAClientKeepsItsConnectionsOpen)
+{
+    auto engine = std::make_unique<FakeEngine>();
+    ApiClient client(engine->baseURL(), ApiClient::Polling::Off);
+    client.refreshAll();  // leaves an idle kept-alive connection behind
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.presets().isEmpty(); }, 2s));
+    QElapsedTimer clock;
+    clock.start();
+    engine.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+}
