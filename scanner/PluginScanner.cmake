@@ -8,8 +8,7 @@ add_library(ludwell_stock_formats STATIC
   PluginPathVariable.cpp
   StandardErrorHold.cpp)
 target_include_directories(ludwell_stock_formats PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# Debian's JUCE takes PNG and JPEG from the system; only its juce_add_* targets link them.
-target_link_libraries(ludwell_stock_formats PUBLIC ludwell_juce juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_link_libraries(ludwell_stock_formats PUBLIC ludwell_juce)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(ludwell_stock_formats PRIVATE -Wall -Wextra)
 endif()
