@@ -315,6 +315,10 @@ PluginPickerView::PluginPickerView(ApiClient& client, std::function<void(const A
     rowsStack->addLayout(m_rows.layout());
     rowsStack->addStretch(1);
     scroll->setWidget(rowsHolder);
+    // The scroll area would paint the platform's window colour behind the rows.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    rowsHolder->setAutoFillBackground(false);
     list->addWidget(scroll, 1);
     auto* footer = lwHStack(nullptr, 0, QMargins(10, 6, 10, 6));
     m_count = new LWText(QString(), monoFont(8), LW::textTertiary);
