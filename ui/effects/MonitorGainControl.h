@@ -1,0 +1,61 @@
+// The microphone monitor's gain: speaker symbol, a slider over -60...+24 dB in
+// 0.5 dB steps and a signed readout ("%+.1f"), on a rounded row background.
+// Nothing reaches the caller while the knob moves: the slider and readout
+// follow a local drag value, and onChange gets that value once, when the mouse
+// button is let go. Keyboard and wheel do not move it (each would be one
+// engine request per step). Main thread only.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class LWSymbol;
+class LWText;
+class QSlider;
+
+class MonitorGainControl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMinDb = -60;
+    static constexpr double kMaxDb = 24;
+    static constexpr double kStepDb = 0.5;
+
+    MonitorGainControl(double value, std::function<void(double)> onChange, QWidget* parent = nullptr);
+
+    // The gain the engine last reported; shown whenever no drag is in progress.
+    void setValue(double value);
+    double value() const { return m_value; }
+    double dragValue() const { return m_dragValue; }
+    bool hasLocalValue() const { return m_hasLocalValue; }
+    double shownValue() const { return m_hasLocalValue ? m_dragValue : m_value; }
+
+    // "%+.1f": the sign is always written, one decimal, no unit.
+    static QString readoutText(double db);
+    // The slider's step nearest to db, kept inside the range.
+    static double snapped(double db);
+
+    QSlider* slider() const { return m_slider; }
+    LWText* readout() const { return m_readout; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void showCurrent();
+    void beginEdit();
+    void endEdit();
+
+    double m_value;
+    std::function<void(double)> m_onChange;
+    double m_dragValue = 0;
+    bool m_hasLocalValue = false;
+    bool m_editing = false;
+    bool m_editReportedValue = false;
+    bool m_forwarding = false;
+
+    LWSymbol* m_icon = nullptr;
+    QSlider* m_slider = nullptr;
+    LWText* m_readout = nullptr;
+};
