@@ -7,19 +7,31 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr qint64 kMaxProcFileBytes = 256 * 1024;
+constexpr qsizetype kMaxProcFileBytes = 256 * 1024;
 
+// /proc files report no size; read them in small steps with plain system
+// calls, since the whole walk runs every few seconds.
 QByteArray readProcFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return file.read(kMaxProcFileBytes);
+    QByteArray data;
+    char chunk[4096];
+    while (data.size() < kMaxProcFileBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        data.append(chunk, qsizetype(got));
+    }
+    ::close(fd);
+    return data;
 }
 
 QString fileNameOf(QString path)
@@ -85,7 +97,7 @@ QString LinuxApplications::appIdOfUnit(const QString& unit)
     return id;
 }
 
-std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(std::int64_t pid)
+std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(std::int64_t pid, const DesktopEntries& entries)
 {
     const QString dir = m_procRoot + u'/' + QString::number(pid);
     const QByteArray dirPath = QFile::encodeName(dir);
@@ -129,8 +141,14 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
     }
     facts.parentPid = fields[1].toLongLong();
 
-    // Read every time: systemd moves a launched process into its unit just after start.
+    // The unit is the weakest sign; skip reading it when a stronger one decides.
     facts.unitAppId.clear();
+    const bool decided = (!facts.launchedDesktopFile.isEmpty() && facts.launchedPid == pid) || !facts.flatpakId.isEmpty()
+                         || (!facts.executable.isEmpty() && entries.idForExecutable(facts.executable))
+                         || (!facts.commandName.isEmpty() && entries.idForExecutable(facts.commandName));
+    if (decided)
+        return facts;
+    // Read every time: systemd moves a launched process into its unit just after start.
     const QByteArray cgroup = readProcFile(dir + QStringLiteral("/cgroup"));
     for (const QByteArray& line : cgroup.split('\n')) {
         const auto colon = line.indexOf(':', line.indexOf(':') + 1);
@@ -220,16 +238,17 @@ QList<RunningApplication> LinuxApplications::runningApplications()
     }
     std::sort(pids.begin(), pids.end());
 
+    const std::shared_ptr<const DesktopEntries> entries = m_entries();
     QList<ProcessFacts> processes;
     QSet<std::int64_t> alive;
     for (const std::int64_t pid : std::as_const(pids)) {
-        if (auto facts = readProcess(pid)) {
+        if (auto facts = readProcess(pid, *entries)) {
             processes << *facts;
             alive.insert(pid);
         }
     }
     m_cache.removeIf([&alive](auto it) { return !alive.contains(it.key()); });
-    return classify(processes, *m_entries());
+    return classify(processes, *entries);
 }
 
 std::optional<InstalledApplication> LinuxApplications::installedApplication(const QString& bundleId)

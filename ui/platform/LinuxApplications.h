@@ -48,7 +48,7 @@ public:
     QList<RunningApplication> classify(const QList<ProcessFacts>& processes, const DesktopEntries& entries);
 
 private:
-    std::optional<ProcessFacts> readProcess(std::int64_t pid);
+    std::optional<ProcessFacts> readProcess(std::int64_t pid, const DesktopEntries& entries);
     QIcon iconFor(const QString& iconName);
 
     struct CachedFacts {
