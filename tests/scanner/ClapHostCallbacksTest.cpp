@@ -123,7 +123,7 @@ TEST_F (ClapHostCallbacksTest, requestsFromAnotherThreadRunOnTheMessageThreadInO
     EXPECT_TRUE (resizes.empty());
     EXPECT_EQ (created.instance->getLatencySamples(), 100);
 
-    dispatchMessages();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! resizes.empty() && eventsStartingWith ("ticker:on_main_thread").size() >= 3; }));
 
     EXPECT_EQ (eventsStartingWith ("ticker:on_main_thread"),
                (std::vector<std::string> (3, "ticker:on_main_thread main=1")));

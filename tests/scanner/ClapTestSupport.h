@@ -94,10 +94,24 @@ inline Created create (const juce::String& path, const juce::String& name)
     return create (descriptionOf (path, name));
 }
 
-// Runs the message loop long enough for posted callbacks to run.
+// Runs the message loop for a short while, for messages that should not arrive.
 inline void dispatchMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+}
+
+// Runs the message loop until done() holds, for at most five seconds.
+template <typename Condition>
+bool dispatchMessagesUntil (Condition done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
 }
 
 class CapturingLogger : public juce::Logger
