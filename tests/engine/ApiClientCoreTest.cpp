@@ -375,3 +375,15 @@ TEST(FakeEngineFixture, StopsPromptlyWhileAClientKeepsItsConnectionsOpen)
     engine.reset();
     EXPECT_LT(clock.elapsed(), 1000);
 }
+
+TEST(ApiClientCore, ReadsSucceedAfterTheEngineClosedIdleConnections)
+{
+    FakeEngine engine;  // closes connections idle for 2 s
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    client.refreshAll();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.presets().isEmpty(); }, 2s));
+    FakeEngine::waitUntil([] { return false; }, 2500ms);
+    engine.state().edit([](DemoEngine& e) { e.presets.push_back({"After the pause", {}}); });
+    client.refreshAll();
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return client.presets().contains("After the pause"); }, 2s));
+}

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 // A reply larger than this is not an engine reply; the transfer is dropped.
@@ -158,6 +159,8 @@ HttpSession::PendingReply HttpSession::send(Request request)
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendReply);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpSession::onCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 
     if (request.body) {
         transfer->body = std::move(*request.body);
@@ -196,6 +199,8 @@ HttpSession::PendingReply HttpSession::send(Request request)
         curl_multi_socket_action(static_cast<CURLM*>(m_multi), CURL_SOCKET_TIMEOUT, 0, &running);
         m_driving = false;
         std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
+        // This request may be done already (its caller then never waits).
+        std::erase_if(finished, [](const auto& t) { return !t->waiter; });
         if (!finished.empty())
             resumeLater(std::move(finished));
     }
@@ -223,24 +228,54 @@ int HttpSession::onTimer(void*, long timeoutMs, void* self)
 void HttpSession::watchSocket(int fd, int what)
 {
     // Notifiers stay with their descriptor number and are only switched on
-    // and off: creating and deleting them for every request costs more than
-    // the request itself. A number curl reuses for a new socket gets the same
-    // notifiers, which watch whatever socket has that number.
+    // and off, and a read notifier that curl no longer needs stays on until
+    // it fires or curl closes the socket: the event loop wakes itself each
+    // time the set of watched descriptors changes, and an idle kept-alive
+    // connection is usually wanted again a few milliseconds later.
     SocketWatch& watch = m_sockets[fd];
-    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    watch.wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
     const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    if (wantRead && !watch.read) {
-        watch.read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(watch.read, &QSocketNotifier::activated, this, [this, fd] { drive(fd, CURL_CSELECT_IN); });
+    if (watch.wantRead) {
+        if (!watch.read) {
+            watch.read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+            connect(watch.read, &QSocketNotifier::activated, this, [this, fd] { onReadable(fd); });
+        } else if (!watch.read->isEnabled()) {
+            watch.read->setEnabled(true);
+        }
     }
     if (wantWrite && !watch.write) {
         watch.write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
         connect(watch.write, &QSocketNotifier::activated, this, [this, fd] { drive(fd, CURL_CSELECT_OUT); });
-    }
-    if (watch.read && watch.read->isEnabled() != wantRead)
-        watch.read->setEnabled(wantRead);
-    if (watch.write && watch.write->isEnabled() != wantWrite)
+    } else if (watch.write && watch.write->isEnabled() != wantWrite) {
         watch.write->setEnabled(wantWrite);
+    }
+}
+
+void HttpSession::onReadable(int fd)
+{
+    const auto it = m_sockets.find(fd);
+    if (it == m_sockets.end())
+        return;
+    if (!it->second.wantRead) {
+        // An idle connection the server closed, or data nobody asked for:
+        // curl finds out when it next uses the connection.
+        it->second.read->setEnabled(false);
+        return;
+    }
+    drive(fd, CURL_CSELECT_IN);
+}
+
+int HttpSession::onCloseSocket(void* self, curl_socket_t fd)
+{
+    auto* session = static_cast<HttpSession*>(self);
+    const auto it = session->m_sockets.find(fd);
+    if (it != session->m_sockets.end()) {
+        it->second.wantRead = false;
+        for (QSocketNotifier* notifier : {it->second.read, it->second.write})
+            if (notifier && notifier->isEnabled())
+                notifier->setEnabled(false);
+    }
+    return ::close(fd);
 }
 
 void HttpSession::drive(int fd, int events)

@@ -70,10 +70,13 @@ private:
     struct SocketWatch {
         QSocketNotifier* read = nullptr;
         QSocketNotifier* write = nullptr;
+        bool wantRead = false;
     };
 
     static int onSocket(void* easy, int fd, int what, void* self, void* socketData);
     static int onTimer(void* multi, long timeoutMs, void* self);
+    static int onCloseSocket(void* self, int fd);
+    void onReadable(int fd);
     void watchSocket(int fd, int what);
     void drive(int fd, int events);
     std::vector<std::shared_ptr<Transfer>> collectFinished();
