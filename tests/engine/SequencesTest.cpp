@@ -358,7 +358,8 @@ TEST_F(ScanPlugins, ThePollDoesNotWaitForTheScanRequest)
     fake->hold("/scan", "POST");
     client.scanPlugins();
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(fake->held(), 1) << "the scan request is still unanswered";
+    EXPECT_TRUE(FakeEngine::waitUntil([this] { return fake->held() == 1; }, 2s)) << "the scan request is still unanswered";
+    EXPECT_EQ(fake->count("/scan"), 1);
     EXPECT_EQ(fake->count("/available"), 1);
     fake->release();
 }
