@@ -1,0 +1,14 @@
+# End-to-end tests of the HarmovaUI program: they start a session bus, the
+# demo fake engine and the program as separate processes.
+if(TARGET HarmovaUI AND TARGET fake-engine)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui DBus Network)
+  harmova_add_test(shell_HarmovaUIProgram QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HarmovaUIProgramTests.cpp
+    LIBS Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network
+    TIMEOUT 600)
+  set_target_properties(shell_HarmovaUIProgram PROPERTIES AUTOMOC ON)
+  target_compile_definitions(shell_HarmovaUIProgram PRIVATE
+    HARMOVA_UI_PROGRAM="$<TARGET_FILE:HarmovaUI>"
+    FAKE_ENGINE_PROGRAM="$<TARGET_FILE:fake-engine>")
+  add_dependencies(shell_HarmovaUIProgram HarmovaUI fake-engine)
+endif()
