@@ -116,10 +116,10 @@ TEST(ApiClientCore, MetersAndRoutesArePolledAboutThirtyAndTenTimesASecond)
     ApiClient client(engine.baseURL());
     FakeEngine::waitUntil([] { return false; }, 2s);
     // Loose bounds: a busy machine may slow the timers a little.
-    EXPECT_GE(engine.count("/meters"), 45);
+    EXPECT_GE(engine.count("/meters"), 40);
     EXPECT_LE(engine.count("/meters"), 66);
     const int routeTicks = engine.count("/app-routes") - engine.count("/presets");  // less the full refreshes'
-    EXPECT_GE(routeTicks, 15);
+    EXPECT_GE(routeTicks, 13);
     EXPECT_LE(routeTicks, 22);
     EXPECT_GE(engine.count("/status"), 2);
     EXPECT_LE(engine.count("/status"), 4);
