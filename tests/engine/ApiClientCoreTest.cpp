@@ -387,3 +387,29 @@ TEST(ApiClientCore, ReadsSucceedAfterTheEngineClosedIdleConnections)
     client.refreshAll();
     EXPECT_TRUE(FakeEngine::waitUntil([&] { return client.presets().contains("After the pause"); }, 2s));
 }
+
+namespace {
+
+// A waiter that, once resumed, waits for another reply in a nested event
+// loop (as a modal menu opened from a change handler would).
+QCoro::Task<> readThenWaitNested(ApiClient& client, Outcome& outcome)
+{
+    co_await ApiClientTestAccess::readStatus(client);
+    Outcome inner;
+    readStatus(client, inner);
+    FakeEngine::waitUntil([&] { return inner.finished; }, 3s);
+    outcome = inner;
+}
+
+}  // namespace
+
+TEST(ApiClientCore, ResumedWaiterMaySpinANestedEventLoop)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    Outcome outcome;
+    readThenWaitNested(client, outcome);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 4s));
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_LT(outcome.elapsedMs, 1000);
+}
