@@ -84,11 +84,25 @@ TEST_F(EffectsToolbarTest, MonitoringPutsTheGainBetweenMonitorAndRecord)
         ASSERT_NE(bar.gainControl(), nullptr);
         EXPECT_TRUE(bar.monitorToggle()->isOn());
         EXPECT_FALSE(bar.monitorToggle()->isDisabled());
-        auto* row = static_cast<QHBoxLayout*>(bar.layout());
+        auto* row = static_cast<QHBoxLayout*>(bar.gainControl()->parentWidget()->layout());
         EXPECT_EQ(row->indexOf(bar.gainControl()), row->indexOf(bar.monitorToggle()) + 1);
         EXPECT_EQ(row->indexOf(bar.recordButton()), row->indexOf(bar.gainControl()) + 1);
         EXPECT_EQ(bar.gainControl()->readout()->text(), c.readout);
     }
+}
+
+TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
+{
+    editEngine([](DemoEngine& e) { e.monitorMic = true; });
+    readStatus();
+    EffectsToolbar bar(client);
+    EXPECT_EQ(bar.minimumSizeHint().width(), 0) << "the row never widens the panel";
+    bar.resize(330, bar.sizeHint().height());
+    showAndWait(&bar);
+    ASSERT_NE(bar.gainControl(), nullptr);
+    EXPECT_EQ(bar.gainControl()->slider()->width(), 90);
+    EXPECT_EQ(bar.gainControl()->width(), bar.gainControl()->sizeHint().width());
+    EXPECT_EQ(bar.monitorToggle()->width(), bar.monitorToggle()->sizeHint().width());
 }
 
 TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)

@@ -22,7 +22,8 @@ bool tapsSources(const std::optional<EngineStatus>& status)
 
 EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
 {
-    m_row = lwHStack(this, 13);
+    m_rowHost = new QWidget(this);
+    m_row = lwHStack(m_rowHost, 13);
     const auto& status = m_api.status();
 
     m_monitor = new ToolbarToggle(QStringLiteral("mic.fill"), tr("Monitor"), monitoring(status),
@@ -80,6 +81,33 @@ void EffectsToolbar::refresh()
 
     m_presets->setActive(m_showPresets);
     m_sources->setActive(tapsSources(status) || m_showSources);
+    placeRow();
+}
+
+QSize EffectsToolbar::sizeHint() const
+{
+    return m_rowHost->sizeHint();
+}
+
+QSize EffectsToolbar::minimumSizeHint() const
+{
+    return {0, m_rowHost->sizeHint().height()};
+}
+
+void EffectsToolbar::resizeEvent(QResizeEvent*)
+{
+    placeRow();
+}
+
+void EffectsToolbar::placeRow()
+{
+    // Every item keeps its natural width, the gain slider its 90 points: when
+    // the panel is narrower than the row (monitoring at the standard width),
+    // the row runs past the right edge and is cut there, rather than squeezing
+    // the slider or widening the panel beyond its minimum.
+    updateGeometry();
+    const QSize natural = m_rowHost->sizeHint();
+    m_rowHost->setGeometry(0, 0, std::max(width(), natural.width()), std::max(height(), natural.height()));
 }
 
 void EffectsToolbar::setShowPresets(bool show)

@@ -40,8 +40,16 @@ public:
     LWPopover* presetsPopover() const { return m_presetsPopover; }
     LWPopover* sourcesPopover() const { return m_sourcesPopover; }
 
+    // The row's natural size; it asks for no minimum width (see placeRow).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void placeRow();
     QCoro::Task<> toggleMonitor();
     QCoro::Task<> sendMonitorGain(double db);
     QCoro::Task<> toggleRecording();
@@ -51,6 +59,7 @@ private:
     bool m_showPresets = false;
     bool m_showSources = false;
 
+    QWidget* m_rowHost = nullptr;
     QHBoxLayout* m_row = nullptr;
     ToolbarToggle* m_monitor = nullptr;
     MonitorGainControl* m_gain = nullptr;
