@@ -49,7 +49,10 @@ EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(par
 
 EffectsToolbar::~EffectsToolbar()
 {
-    // The pop-ups are top-level windows: close them with the row.
+    // The pop-ups are top-level windows: close them with the row. The flags go
+    // first, so their closing reports find nothing left to update.
+    m_showPresets = false;
+    m_showSources = false;
     if (m_presetsPopover)
         m_presetsPopover->close();
     if (m_sourcesPopover)

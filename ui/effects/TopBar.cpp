@@ -50,6 +50,8 @@ TopBar::TopBar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(clie
 
 TopBar::~TopBar()
 {
+    // The flag goes first, so the pop-up's closing report finds nothing to update.
+    m_showSettings = false;
     if (m_popover)
         m_popover->close();
 }
