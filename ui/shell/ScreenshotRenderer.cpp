@@ -96,9 +96,8 @@ QString ScreenshotRenderer::outputFolder(const QString& outputDir)
 
 ScreenshotRenderer::Shot ScreenshotRenderer::makeShot(const QString& name, QWidget* view, std::optional<QSize> size)
 {
-    auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_DontShowOnScreen, false);
     QPalette black = window->palette();
     black.setColor(QPalette::Window, Qt::black);
     window->setPalette(black);
