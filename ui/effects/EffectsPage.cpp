@@ -13,15 +13,15 @@
 #include <QScrollArea>
 
 namespace {
-struct CardSpec {
+struct CardLook {
     const char* rackId;
     const char* icon;
     const char* title;
     const char* subtitle;
 };
-const CardSpec kSystem{"sys", "speaker.wave.2.fill", QT_TRANSLATE_NOOP("EffectsPage", "System FX"),
+const CardLook kSystem{"sys", "speaker.wave.2.fill", QT_TRANSLATE_NOOP("EffectsPage", "System FX"),
                        QT_TRANSLATE_NOOP("EffectsPage", "Everything your Mac plays")};
-const CardSpec kMic{"mic", "mic.fill", QT_TRANSLATE_NOOP("EffectsPage", "Mic FX"),
+const CardLook kMic{"mic", "mic.fill", QT_TRANSLATE_NOOP("EffectsPage", "Mic FX"),
                     QT_TRANSLATE_NOOP("EffectsPage", "Your microphone")};
 
 const RackInfo* findRack(const QList<RackInfo>& racks, const QString& id)
@@ -81,9 +81,9 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
 void EffectsPage::refreshCards()
 {
     int position = 0;
-    for (const auto& [spec, card] : {std::pair<const CardSpec&, RackCard*&>{kSystem, m_systemCard},
-                                     std::pair<const CardSpec&, RackCard*&>{kMic, m_micCard}}) {
-        const QString id = QString::fromLatin1(spec.rackId);
+    for (const auto& [look, card] : {std::pair<const CardLook&, RackCard*&>{kSystem, m_systemCard},
+                                     std::pair<const CardLook&, RackCard*&>{kMic, m_micCard}}) {
+        const QString id = QString::fromLatin1(look.rackId);
         const RackInfo* rack = findRack(m_api.racks(), id);
         if (!rack) {
             delete std::exchange(card, nullptr);
@@ -92,8 +92,8 @@ void EffectsPage::refreshCards()
         const QList<PluginInfo> plugins = RackCard::pluginsOf(m_api.plugins(), id);
         const auto meter = RackCard::meterOf(m_api.meters(), id);
         if (!card) {
-            card = new RackCard(m_api, *rack, plugins, meter, QString::fromLatin1(spec.icon), tr(spec.title),
-                                tr(spec.subtitle));
+            card = new RackCard(m_api, *rack, plugins, meter, QString::fromLatin1(look.icon), tr(look.title),
+                                tr(look.subtitle));
             m_cards->insertWidget(position, card);
         } else {
             card->setRack(*rack);
