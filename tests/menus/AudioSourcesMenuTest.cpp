@@ -201,6 +201,7 @@ TEST_F(AudioSourcesMenuTest, ManyRowsScrollWhileTheRestStaysInPlace)
     setTapped(std::vector<std::int64_t>{100});
     auto menu = shownMenu();
     EXPECT_EQ(menu->scrollArea()->height(), 260);
+    EXPECT_EQ(menu->width(), 260);
     EXPECT_GT(menu->scrollArea()->widget()->height(), 260);
     EXPECT_TRUE(menu->countText()->isVisible());
     EXPECT_LT(menu->height(), 420);

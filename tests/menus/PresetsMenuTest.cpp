@@ -50,6 +50,7 @@ TEST_F(PresetsMenuTest, EmptyListShowsTheNoticeAndNoRows)
     EXPECT_TRUE(menu.presetRows().isEmpty());
     EXPECT_EQ(menu.footer()->text(), kHint);
     EXPECT_FALSE(menu.saveButton()->isEnabled());
+    EXPECT_EQ(menu.width(), 240);
 }
 
 TEST_F(PresetsMenuTest, OnlyTheExactNameDefaultGetsTheStar)

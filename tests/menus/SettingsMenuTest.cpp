@@ -71,6 +71,7 @@ TEST_F(SettingsMenuTest, OfflineShowsDefaultTempoAndReleaseSendsIt)
     present(menu);
     EXPECT_EQ(menu.readout()->text(), "120 BPM");
     EXPECT_EQ(menu.tempoSlider()->value(), 120);
+    EXPECT_EQ(menu.width(), 240);
 
     clickKnob(menu.tempoSlider());
     ASSERT_TRUE(waitForRequests("/tempo"));

@@ -38,12 +38,10 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
 {
     const QMargins insets = m_embedded ? QMargins(15, 9, 15, 15) : QMargins(14, 14, 14, 14);
     auto* menu = lwVStack(this, 10, insets);
-    if (m_embedded) {
+    if (m_embedded)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    } else {
+    else
         setFixedWidth(kStandaloneWidth);
-        menu->setSizeConstraint(QLayout::SetMinAndMaxSize);
-    }
 
     // Header.
     auto* header = lwHStack(nullptr, 8);

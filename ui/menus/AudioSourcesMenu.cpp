@@ -42,7 +42,6 @@ AudioSourcesMenu::AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QW
 {
     setFixedWidth(260);
     auto* menu = lwVStack(this, 8, QMargins(14, 14, 14, 14));
-    menu->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     menu->addWidget(new LWText(tr("Audio Sources"), lwSerif(), LW::textPrimary));
     menu->addWidget(smallText(tr("Choose which apps run through the System rack."), LW::textTertiary));

@@ -53,7 +53,6 @@ PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidge
 {
     setFixedWidth(240);
     auto* menu = lwVStack(this, 10, QMargins(14, 14, 14, 14));
-    menu->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     menu->addWidget(new LWText(tr("Presets"), lwSerif(), LW::textPrimary));
 

@@ -66,7 +66,6 @@ SettingsMenu::SettingsMenu(ApiClient& client, double bpm, QWidget* parent)
     setFixedWidth(240);
     setAutoFillBackground(false);
     auto* menu = lwVStack(this, 12, QMargins(14, 14, 14, 14));
-    menu->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto* title = new LWText(tr("Settings"), lwSerif(), LW::textPrimary);
     menu->addWidget(title);
