@@ -49,8 +49,7 @@ DevicePicker::DevicePicker(DeviceList devices, QString current, OnSelect onSelec
 
 DevicePicker::~DevicePicker()
 {
-    if (m_popover)
-        m_popover->close();
+    setMenuShown(false);
 }
 
 void DevicePicker::setDevices(DeviceList devices)

@@ -245,6 +245,10 @@ void SettingsMenu::rebuildPriorityRows()
 
 void SettingsMenu::rebuildAddMenu()
 {
+    // The client re-reads every second; an open menu keeps its items (and the
+    // user's highlighted one) and is rebuilt the next time it opens.
+    if (m_addMenu->isVisible())
+        return;
     m_addMenu->clear();
     const auto& devices = m_api.devices();
     if (!devices)
