@@ -4,6 +4,7 @@
 #include "RootViewTesting.h"
 
 #include "effects/EffectsPage.h"
+#include "effects/EffectsToolbar.h"
 #include "effects/MixerView.h"
 #include "effects/PermissionBanner.h"
 #include "effects/RackCard.h"
@@ -15,8 +16,10 @@
 #include "menus/DevicePicker.h"
 #include "shell/LW.h"
 #include "shell/LWPlainButton.h"
+#include "shell/LWPopover.h"
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
+#include "shell/NotificationCenter.h"
 
 #include <QLabel>
 
@@ -319,6 +322,37 @@ TEST_F(MixerViewTest, PressingEffectsOnMixerSwapsContentStatusItemsAndHeadingCol
     EXPECT_EQ(heading->text(MainTab::effects)->color(), LW::textPrimary);
     EXPECT_TRUE(heading->button(MainTab::effects)->isChecked());
     EXPECT_FALSE(heading->button(MainTab::mixer)->isChecked());
+}
+
+TEST_F(MixerViewTest, LeavingTheEffectsTabClosesTheToolbarPopovers)
+{
+    readAll();
+    MixerView view(client, MainTab::effects);
+    showAndWait(&view);
+    EffectsToolbar* toolbar = view.effectsPage()->toolbar();
+    toolbar->setShowPresets(true);
+    QPointer<LWPopover> popover = toolbar->presetsPopover();
+    ASSERT_NE(popover, nullptr);
+
+    NotificationCenter::defaultCenter().post(MainTab::select, QString("mixer"));
+    FakeEngine::waitUntil([&] { return popover.isNull(); }, 1s);
+    EXPECT_TRUE(popover.isNull());
+    EXPECT_NE(view.appMixer(), nullptr);
+}
+
+TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
+{
+    ApiClient polling(engine.baseURL(), ApiClient::Polling::Start);
+    MixerView view(polling, MainTab::effects);
+    showAndWait(&view);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.effectsPage()->micCard() != nullptr; }, 3s));
+    for (MainTab tab : {MainTab::mixer, MainTab::effects, MainTab::mixer, MainTab::effects}) {
+        NotificationCenter::defaultCenter().post(MainTab::select, tab.rawValue());
+        FakeEngine::waitUntil([] { return false; }, 200ms);
+        EXPECT_EQ(view.tab(), tab);
+    }
+    EXPECT_NE(view.effectsPage()->systemCard(), nullptr);
+    EXPECT_FALSE(view.statusBar()->engineDot()->isHidden());
 }
 
 TEST_F(MixerViewTest, MinimumSizeAndDarkBackground)
