@@ -11,7 +11,7 @@
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
-#include <QLabel>
+#include "menus/WrappingText.h"
 #include <QMenu>
 
 #include <cmath>

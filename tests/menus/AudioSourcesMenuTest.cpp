@@ -8,7 +8,7 @@
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
-#include <QLabel>
+#include "menus/WrappingText.h"
 #include <QPixmap>
 #include <QScrollArea>
 

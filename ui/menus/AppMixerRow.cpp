@@ -4,6 +4,7 @@
 #include "engine/ApiClient.h"
 #include "menus/AppIconView.h"
 #include "menus/CopperSlider.h"
+#include "menus/WrappingText.h"
 #include "shell/LW.h"
 #include "shell/LWAddLabel.h"
 #include "shell/LWFonts.h"
@@ -14,7 +15,6 @@
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,14 +101,8 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     m_addButton->setObjectName(QStringLiteral("addAppEffect"));
     connect(m_addButton, &QAbstractButton::clicked, this, &AppMixerRow::openPicker);
     stack->addWidget(m_addButton, 0, Qt::AlignLeft);
-    m_noticeLabel = new QLabel;
+    m_noticeLabel = new WrappingText(QString(), lwSystemFont(8), LW::meterYellow);
     m_noticeLabel->setObjectName(QStringLiteral("notice"));
-    m_noticeLabel->setWordWrap(true);
-    m_noticeLabel->setFont(lwSystemFont(8));
-    m_noticeLabel->setTextFormat(Qt::PlainText);
-    QPalette palette = m_noticeLabel->palette();
-    palette.setColor(QPalette::WindowText, LW::meterYellow);
-    m_noticeLabel->setPalette(palette);
     m_noticeLabel->hide();
     stack->addWidget(m_noticeLabel);
 

@@ -24,7 +24,7 @@ class LWMiniMeter;
 class LWPlainButton;
 class LWSymbol;
 class LWText;
-class QLabel;
+class WrappingText;
 class QMenu;
 class QVBoxLayout;
 
@@ -71,7 +71,7 @@ public:
     QList<LWPlainButton*> chipRemoveButtons() const { return m_chipRemoves; }
     QStringList chipNames() const { return m_chipNames; }
     LWPlainButton* addEffectButton() const { return m_addButton; }
-    QLabel* noticeLabel() const { return m_noticeLabel; }
+    WrappingText* noticeLabel() const { return m_noticeLabel; }
     // The picker's popover while it is open.
     LWPopover* pickerPopover() const { return m_picker; }
 
@@ -112,6 +112,6 @@ private:
     bool m_hasChips = false;
     QList<LWPlainButton*> m_chipRemoves;
     LWPlainButton* m_addButton = nullptr;
-    QLabel* m_noticeLabel = nullptr;
+    WrappingText* m_noticeLabel = nullptr;
     QPointer<LWPopover> m_picker;
 };

@@ -3,6 +3,7 @@
 #include "engine/ApiClient.h"
 #include "menus/AudioSourceRow.h"
 #include "menus/MenuDivider.h"
+#include "menus/WrappingText.h"
 #include "menus/RunningAppList.h"
 #include "shell/LW.h"
 #include "shell/LWFonts.h"
@@ -12,7 +13,6 @@
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -20,15 +20,9 @@
 namespace {
 constexpr int kListMaxHeight = 260;
 
-QLabel* smallText(const QString& text, const QColor& color)
+WrappingText* smallText(const QString& text, const QColor& color)
 {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(lwSystemFont(9));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return new WrappingText(text, lwSystemFont(9), color);
 }
 }  // namespace
 

@@ -19,7 +19,7 @@ class ApiClient;
 class AudioSourceRow;
 class LWPlainButton;
 class LWSymbol;
-class QLabel;
+class WrappingText;
 class QScrollArea;
 class QVBoxLayout;
 struct AudioSourcesMenuRows;
@@ -44,7 +44,7 @@ public:
     LWSymbol* allAppsSymbol() const { return m_allAppsSymbol; }
     bool allAppsMarked() const;
     QList<AudioSourceRow*> rows() const;
-    QLabel* countText() const { return m_count; }
+    WrappingText* countText() const { return m_count; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
@@ -66,5 +66,5 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     std::unique_ptr<AudioSourcesMenuRows> m_rows;
-    QLabel* m_count = nullptr;
+    WrappingText* m_count = nullptr;
 };

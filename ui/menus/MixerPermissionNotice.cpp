@@ -1,5 +1,6 @@
 #include "menus/MixerPermissionNotice.h"
 
+#include "menus/WrappingText.h"
 #include "shell/LW.h"
 #include "shell/LWFonts.h"
 #include "shell/LWPlainButton.h"
@@ -7,7 +8,6 @@
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,12 +15,7 @@ MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : QWidget(parent)
 {
     auto* row = lwHStack(this, 7, QMargins(7, 7, 7, 7));
     row->addWidget(new LWSymbol(QStringLiteral("exclamationmark.shield.fill"), 11, LW::meterYellow));
-    auto* text = new QLabel(tr("Allow System Audio Recording to route apps."));
-    text->setWordWrap(true);
-    text->setFont(lwSystemFont(8));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, LW::textSecondary);
-    text->setPalette(palette);
+    auto* text = new WrappingText(tr("Allow System Audio Recording to route apps."), lwSystemFont(8), LW::textSecondary);
     row->addWidget(text, 1);
     m_settings = new LWPlainButton(new LWText(tr("Settings"), lwSystemFont(8, QFont::Medium), LW::copperBright));
     m_settings->setObjectName(QStringLiteral("permissionSettings"));

@@ -3,6 +3,7 @@
 #include "engine/ApiClient.h"
 #include "menus/MenuDivider.h"
 #include "menus/PresetNameField.h"
+#include "menus/WrappingText.h"
 #include "shell/LW.h"
 #include "shell/LWFonts.h"
 #include "shell/LWKeyedRows.h"
@@ -12,7 +13,6 @@
 #include "shell/LWText.h"
 #include "shell/PrimaryButtonLabel.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -76,10 +76,8 @@ PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidge
     saveRow->addWidget(m_save);
     menu->addLayout(saveRow);
 
-    m_footer = new QLabel;
+    m_footer = new WrappingText(QString(), lwSystemFont(9), LW::textTertiary);
     m_footer->setObjectName(QStringLiteral("presetsFooter"));
-    m_footer->setWordWrap(true);
-    m_footer->setFont(lwSystemFont(9));
     menu->addWidget(m_footer);
 
     connect(m_field->edit(), &QLineEdit::textChanged, this, &PresetsMenu::refreshSave);
@@ -149,9 +147,7 @@ void PresetsMenu::setSaveError(bool error)
     m_field->setError(error);
     m_footer->setText(error ? tr("Could not save. Avoid slashes and dots in the name.")
                             : tr("A preset named \"default\" loads automatically on launch."));
-    QPalette palette = m_footer->palette();
-    palette.setColor(QPalette::WindowText, error ? LW::recRed : LW::textTertiary);
-    m_footer->setPalette(palette);
+    m_footer->setColor(error ? LW::recRed : LW::textTertiary);
 }
 
 void PresetsMenu::choose(const QString& name)

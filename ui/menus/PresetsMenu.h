@@ -14,7 +14,7 @@
 class ApiClient;
 class LWPlainButton;
 class PresetNameField;
-class QLabel;
+class WrappingText;
 class QVBoxLayout;
 class LWText;
 struct PresetsMenuRows;
@@ -39,7 +39,7 @@ public:
 
     PresetNameField* nameField() const { return m_field; }
     LWPlainButton* saveButton() const { return m_save; }
-    QLabel* footer() const { return m_footer; }
+    WrappingText* footer() const { return m_footer; }
     LWText* emptyText() const { return m_empty; }
     // The preset rows as drawn, in list order.
     QList<LWPlainButton*> presetRows() const;
@@ -68,5 +68,5 @@ private:
     std::unique_ptr<PresetsMenuRows> m_rows;
     PresetNameField* m_field = nullptr;
     LWPlainButton* m_save = nullptr;
-    QLabel* m_footer = nullptr;
+    WrappingText* m_footer = nullptr;
 };

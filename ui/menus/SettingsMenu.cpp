@@ -5,6 +5,7 @@
 #include "menus/MenuDivider.h"
 #include "menus/SettingsPriorityRow.h"
 #include "menus/VirtualMicSetting.h"
+#include "menus/WrappingText.h"
 #include "shell/LW.h"
 #include "shell/LWFonts.h"
 #include "shell/LWKeyedRows.h"
@@ -14,7 +15,6 @@
 #include "shell/LWText.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,15 +26,9 @@
 namespace {
 constexpr double kDefaultTempo = 120;
 
-QLabel* note(const QString& text, qreal size)
+WrappingText* note(const QString& text, qreal size)
 {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFont(lwSystemFont(size));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, LW::textTertiary);
-    label->setPalette(palette);
-    return label;
+    return new WrappingText(text, lwSystemFont(size), LW::textTertiary);
 }
 
 QVBoxLayout* section(QVBoxLayout* menu)

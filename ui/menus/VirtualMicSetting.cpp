@@ -1,13 +1,13 @@
 #include "menus/VirtualMicSetting.h"
 
 #include "engine/ApiClient.h"
+#include "menus/WrappingText.h"
 #include "shell/LW.h"
 #include "shell/LWFonts.h"
 #include "shell/LWPlainButton.h"
 #include "shell/LWStacks.h"
 #include "shell/LWText.h"
 
-#include <QLabel>
 #include <QPointer>
 
 VirtualMicSetting::VirtualMicSetting(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
@@ -22,15 +22,10 @@ VirtualMicSetting::VirtualMicSetting(ApiClient& client, QWidget* parent) : QWidg
     header->addWidget(m_state);
     stack->addLayout(header);
 
-    auto* explanation = new QLabel(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
+    auto* explanation = new WrappingText(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
                                       "rack. Installing adds an audio driver. macOS asks for your password and audio "
-                                      "stops for a few seconds."));
-    explanation->setWordWrap(true);
-    explanation->setFont(lwSystemFont(8));
-    QPalette palette = explanation->palette();
-    palette.setColor(QPalette::WindowText, LW::textTertiary);
-    explanation->setPalette(palette);
-    explanation->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+                                      "stops for a few seconds."),
+                                         lwSystemFont(8), LW::textTertiary);
     stack->addWidget(explanation);
 
     m_buttonText = new LWText(QString(), lwSystemFont(10, QFont::Medium), LW::copperBright);

@@ -14,7 +14,6 @@
 class ApiClient;
 class LWPlainButton;
 class LWText;
-class QLabel;
 
 class VirtualMicSetting : public QWidget {
     Q_OBJECT
