@@ -253,3 +253,21 @@ TEST(RackCard, DemoEngineCardRendersWithAMovingMeter)
     // The card's rounded background and a copper meter bar are on the picture.
     EXPECT_TRUE(closeTo(image.pixelColor(image.width() / 2, 4), LW::bgRow, 2));
 }
+
+TEST(RackCard, ACardRemovedWithItsPickerOpenTakesThePickerAlong)
+{
+    FakeEngine engine{0, false};
+    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    QWidget window;
+    auto* card = new RackCard(client, micRack(), {}, std::nullopt, QStringLiteral("mic.fill"), QStringLiteral("Mic FX"),
+                              QStringLiteral("Your microphone"), &window);
+    window.resize(340, 200);
+    window.show();
+    QTest::mouseClick(card->addButton(), Qt::LeftButton);
+    QPointer<LWPopover> popover = card->popover();
+    ASSERT_TRUE(popover);
+    delete card;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popover.isNull());
+    QTest::qWait(100);  // the fetch it started ends without a view to touch
+}
