@@ -370,6 +370,17 @@ TEST_F(HarmovaUIProgram, AddEffectRepliesAndUsesTheAppsExistingRoute)
     EXPECT_EQ(fresh.value("plugins").toArray(), QJsonArray{QStringLiteral("Fathom Delay")});
 }
 
+TEST_F(HarmovaUIProgram, AFailedAddEffectRepliesWithTheSequencesMessageUnchanged)
+{
+    startProgram({});
+    waitUntilListening();  // the program has read the engine's plug-ins by now
+    // With the engine gone the route for the app can never be made.
+    stop(m_engine);
+    addAppEffect(QStringLiteral("org.example.player|Fathom Delay|CLAP"));
+    EXPECT_EQ(nextResult(30s),
+              QStringLiteral("Example Player has not played any audio yet. Play something in it, then add the effect."));
+}
+
 TEST_F(HarmovaUIProgram, WithoutASessionBusThePanelStillStartsAndSaysWhyOnce)
 {
     startProgram({}, /*withBus=*/false);
