@@ -348,3 +348,23 @@ TEST_F(AppMixerRowTest, SuccessfulAddLeavesNoNotice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppMixerRowTest, DeviceNamesAreShownLiterally)
+{
+    state().edit([](DemoEngine& e) { e.devices = {{"mix", "Mix & Master"}}; });
+    setRoutes({});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    click(row.outputButton());
+    const QList<QAction*> actions = row.outputMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    // An ampersand is not taken as a shortcut mark: the entry reads as the name.
+    EXPECT_EQ(actions[1]->iconText(), "Mix & Master");
+    QTest::mouseClick(row.outputMenu(), Qt::LeftButton, {}, row.outputMenu()->actionGeometry(actions[1]).center());
+    ASSERT_TRUE(waitForRequests("/app-routes/set"));
+    EXPECT_EQ(lastBody("/app-routes/set")["output_uid"].toString(), "mix");
+}
+
+}  // namespace
