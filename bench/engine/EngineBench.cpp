@@ -67,10 +67,10 @@ int main(int argc, char** argv)
     QObject::connect(&client, &ApiClient::metersChanged, [&] { ++meterUpdates; });
     // The first second (loading libraries, first connections) is not counted.
     double cpuBefore = 0;
-    QTimer::singleShot(1000, &app, [&] {
+    QTimer::singleShot(1000, Qt::PreciseTimer, &app, [&] {
         cpuBefore = cpuSeconds();
         meterUpdates = 0;
-        QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     });
     app.exec();
     const double cpuUsed = cpuSeconds() - cpuBefore;

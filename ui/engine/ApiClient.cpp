@@ -15,7 +15,7 @@ namespace {
 constexpr auto readTimeout = 3s;
 constexpr auto changeTimeout = 5s;
 constexpr auto pollPeriod = 1000ms;
-constexpr auto meterPeriod = 33ms;  // 1/30 s on a millisecond timer
+constexpr auto meterPeriod = std::chrono::nanoseconds(1'000'000'000 / 30);
 constexpr auto appRoutePeriod = 100ms;
 
 // A body holding a number JSON cannot carry (NaN, infinity) is not sent at
@@ -155,9 +155,24 @@ void ApiClient::startPolling()
     };
     // Each tick starts its own task; none waits for an earlier one.
     connect(restart(m_pollTimer, pollPeriod, Qt::CoarseTimer), &QTimer::timeout, this, &ApiClient::refreshAll);
-    connect(restart(m_meterTimer, meterPeriod, Qt::CoarseTimer), &QTimer::timeout, this, [this] { pollMeters(); });
     connect(restart(m_appRouteTimer, appRoutePeriod, Qt::CoarseTimer), &QTimer::timeout, this,
             [this] { fetchAppRoutes(); });
+    // 1/30 s is no whole number of milliseconds, and a coarse repeating timer
+    // runs early: the meter timer is re-armed after each tick for the next
+    // slot of a fixed schedule, so the ticks average 30 a second. Slots missed
+    // while the thread was busy are skipped, as a repeating timer would.
+    QTimer* meterTimer = restart(m_meterTimer, std::chrono::duration_cast<std::chrono::milliseconds>(meterPeriod),
+                                 Qt::CoarseTimer);
+    meterTimer->setSingleShot(true);
+    const auto meterStart = std::chrono::steady_clock::now();
+    connect(meterTimer, &QTimer::timeout, this, [this, meterStart] {
+        const auto now = std::chrono::steady_clock::now();
+        // This tick's slot is the nearest one (the timer may fire a little early).
+        const auto slot = (now - meterStart + meterPeriod / 2) / meterPeriod;
+        const auto next = meterStart + meterPeriod * (slot + 1);
+        m_meterTimer->start(std::chrono::ceil<std::chrono::milliseconds>(next - now));
+        pollMeters();
+    });
     m_pollTimer->start();
     m_meterTimer->start();
     m_appRouteTimer->start();
