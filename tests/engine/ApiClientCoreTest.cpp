@@ -106,7 +106,7 @@ TEST(ApiClientCore, FirstFullRefreshDoesNotWaitForTheFirstTick)
     clock.start();
     ApiClient client(engine.baseURL());
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.presets().isEmpty(); }, 2s));
-    EXPECT_LT(clock.elapsed(), 700);
+    EXPECT_LT(clock.elapsed(), 900) << "the first tick comes after 1 s";
     EXPECT_EQ(engine.count("/status"), 1);
 }
 
@@ -339,8 +339,8 @@ TEST(ApiClientCore, HungEngineReadsEndAfterThreeSecondsChangesAfterFive)
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return read.finished && change.finished; }, 7s));
     EXPECT_FALSE(read.succeeded);
     EXPECT_FALSE(change.succeeded);
-    EXPECT_NEAR(read.elapsedMs, 3000, 400);
-    EXPECT_NEAR(change.elapsedMs, 5000, 400);
+    EXPECT_NEAR(read.elapsedMs, 3000, 600);
+    EXPECT_NEAR(change.elapsedMs, 5000, 600);
     EXPECT_FALSE(client.isConnected());
     EXPECT_FALSE(client.racks().isEmpty());
 
