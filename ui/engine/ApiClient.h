@@ -137,6 +137,21 @@ private:
     // true only for HTTP status 200.
     QCoro::Task<bool> post(QString path, QJsonObject body, QString method = QStringLiteral("POST"));
 
+    // What a change re-reads after its request, always in this order.
+    enum Reread : unsigned {
+        RereadNothing = 0,
+        RereadPlugins = 1u << 0,
+        RereadRacks = 1u << 1,
+        RereadStatus = 1u << 2,
+        RereadRoutes = 1u << 3,
+        RereadPresets = 1u << 4,
+        RereadOutputPriority = 1u << 5,
+    };
+    // Sends one change, then performs the re-reads named in `then` (a set of
+    // Reread bits) whatever the outcome; answers the change's outcome.
+    QCoro::Task<bool> change(QString path, QJsonObject body, unsigned then,
+                             QString method = QStringLiteral("POST"));
+
     QCoro::Task<> runFullRefresh();
     QCoro::Task<> pollMeters();
     QCoro::Task<> readRacks();

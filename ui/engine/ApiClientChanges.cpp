@@ -27,145 +27,108 @@ QJsonArray strings(const QList<QString>& values)
     return array;
 }
 
+// "format" is left out, not sent as null, when the caller has none.
+void insertFormat(QJsonObject& body, const std::optional<QString>& format)
+{
+    if (format)
+        body.insert(QStringLiteral("format"), *format);
+}
+
 }  // namespace
+
+QCoro::Task<bool> ApiClient::change(QString path, QJsonObject body, unsigned then, QString method)
+{
+    QPointer<ApiClient> self(this);
+    const bool ok = co_await post(path, body, method);
+    // Fixed order: a plug-in list before the racks that count it, the status last.
+    if (self && (then & RereadPlugins))
+        co_await readPlugins();
+    if (self && (then & RereadRacks))
+        co_await readRacks();
+    if (self && (then & RereadStatus))
+        co_await fetchStatus();
+    if (self && (then & RereadRoutes))
+        co_await fetchAppRoutes();
+    if (self && (then & RereadPresets))
+        co_await readPresets();
+    if (self && (then & RereadOutputPriority))
+        co_await fetchOutputPriority();
+    co_return ok;
+}
 
 // ---- Racks and their plug-in chains -----------------------------------------
 
 QCoro::Task<> ApiClient::setGain(QString rack, QString stage, double db)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("stage"), stage);
-    body.insert(QStringLiteral("db"), db);
-    co_await post(QStringLiteral("/gain"), body);
-    if (!self)
-        co_return;
-    co_await readRacks();
+    const QJsonObject body{{QStringLiteral("rack"), rack}, {QStringLiteral("stage"), stage}, {QStringLiteral("db"), db}};
+    co_await change(QStringLiteral("/gain"), body, RereadRacks);
 }
 
 QCoro::Task<> ApiClient::bypassPlugin(QString rack, std::int64_t index, bool bypassed)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("index"), qint64(index));
-    body.insert(QStringLiteral("bypassed"), bypassed);
-    co_await post(QStringLiteral("/bypass"), body);
-    if (!self)
-        co_return;
-    co_await readPlugins();
+    const QJsonObject body{{QStringLiteral("rack"), rack},
+                           {QStringLiteral("index"), qint64(index)},
+                           {QStringLiteral("bypassed"), bypassed}};
+    co_await change(QStringLiteral("/bypass"), body, RereadPlugins);
 }
 
 QCoro::Task<> ApiClient::bypassRack(QString rack, bool bypassed)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("bypassed"), bypassed);
-    co_await post(QStringLiteral("/rack-bypass"), body);
-    if (!self)
-        co_return;
-    co_await readRacks();
+    const QJsonObject body{{QStringLiteral("rack"), rack}, {QStringLiteral("bypassed"), bypassed}};
+    co_await change(QStringLiteral("/rack-bypass"), body, RereadRacks);
 }
 
 QCoro::Task<> ApiClient::removePlugin(QString rack, std::int64_t index)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("index"), qint64(index));
-    co_await post(QStringLiteral("/plugins"), body, QStringLiteral("DELETE"));
-    if (!self)
-        co_return;
-    co_await readPlugins();
-    if (!self)
-        co_return;
-    co_await readRacks();
+    const QJsonObject body{{QStringLiteral("rack"), rack}, {QStringLiteral("index"), qint64(index)}};
+    co_await change(QStringLiteral("/plugins"), body, RereadPlugins | RereadRacks, QStringLiteral("DELETE"));
 }
 
 QCoro::Task<> ApiClient::addPlugin(QString rack, QString name, std::optional<QString> format)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("name"), name);
-    if (format)
-        body.insert(QStringLiteral("format"), *format);
-    co_await post(QStringLiteral("/plugins"), body);
-    if (!self)
-        co_return;
-    co_await readPlugins();
-    if (!self)
-        co_return;
-    co_await readRacks();
+    QJsonObject body{{QStringLiteral("rack"), rack}, {QStringLiteral("name"), name}};
+    insertFormat(body, format);
+    co_await change(QStringLiteral("/plugins"), body, RereadPlugins | RereadRacks);
 }
 
 QCoro::Task<> ApiClient::movePlugin(QString rack, std::int64_t from, std::int64_t to)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("from"), qint64(from));
-    body.insert(QStringLiteral("to"), qint64(to));
-    co_await post(QStringLiteral("/plugins/move"), body);
-    if (!self)
-        co_return;
-    co_await readPlugins();
+    const QJsonObject body{{QStringLiteral("rack"), rack},
+                           {QStringLiteral("from"), qint64(from)},
+                           {QStringLiteral("to"), qint64(to)}};
+    co_await change(QStringLiteral("/plugins/move"), body, RereadPlugins);
 }
 
 QCoro::Task<> ApiClient::openPluginEditor(QString rack, std::int64_t index)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    body.insert(QStringLiteral("index"), qint64(index));
-    co_await post(QStringLiteral("/plugins/edit"), body);
+    const QJsonObject body{{QStringLiteral("rack"), rack}, {QStringLiteral("index"), qint64(index)}};
+    co_await change(QStringLiteral("/plugins/edit"), body, RereadNothing);
 }
 
 QCoro::Task<> ApiClient::clearMissingPlugins(QString rack)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("rack"), rack);
-    co_await post(QStringLiteral("/racks/clear-missing"), body);
-    if (!self)
-        co_return;
-    co_await readRacks();
+    const QJsonObject body{{QStringLiteral("rack"), rack}};
+    co_await change(QStringLiteral("/racks/clear-missing"), body, RereadRacks);
 }
 
 // ---- Devices, sources, monitoring, recording and engine settings ------------
 
 QCoro::Task<> ApiClient::setOutputDevice(QString uid)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("uid"), uid);
-    co_await post(QStringLiteral("/devices/output"), body);
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    const QJsonObject body{{QStringLiteral("uid"), uid}};
+    co_await change(QStringLiteral("/devices/output"), body, RereadStatus);
 }
 
 QCoro::Task<> ApiClient::setTappedPIDs(QList<std::int64_t> pids)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("pids"), integers(pids));
-    co_await post(QStringLiteral("/tapped-pids"), body);
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    const QJsonObject body{{QStringLiteral("pids"), integers(pids)}};
+    co_await change(QStringLiteral("/tapped-pids"), body, RereadStatus);
 }
 
 QCoro::Task<> ApiClient::setOutputPriority(QList<QString> uids)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("uids"), strings(uids));
-    co_await post(QStringLiteral("/output-priority"), body);
-    if (!self)
-        co_return;
-    co_await fetchOutputPriority();
+    const QJsonObject body{{QStringLiteral("uids"), strings(uids)}};
+    co_await change(QStringLiteral("/output-priority"), body, RereadOutputPriority);
 }
 
 QCoro::Task<> ApiClient::fetchOutputPriority()
@@ -178,72 +141,45 @@ QCoro::Task<> ApiClient::fetchOutputPriority()
 
 QCoro::Task<> ApiClient::setMonitor(bool on)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("on"), on);
-    co_await post(QStringLiteral("/monitor"), body);
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    const QJsonObject body{{QStringLiteral("on"), on}};
+    co_await change(QStringLiteral("/monitor"), body, RereadStatus);
 }
 
 QCoro::Task<> ApiClient::setMonitorGain(double db)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("db"), db);
-    co_await post(QStringLiteral("/monitor/gain"), body);
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    const QJsonObject body{{QStringLiteral("db"), db}};
+    co_await change(QStringLiteral("/monitor/gain"), body, RereadStatus);
 }
 
 QCoro::Task<> ApiClient::startRecording()
 {
-    QPointer<ApiClient> self(this);
-    co_await post(QStringLiteral("/record/start"), QJsonObject());
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    co_await change(QStringLiteral("/record/start"), QJsonObject(), RereadStatus);
 }
 
 QCoro::Task<> ApiClient::stopRecording()
 {
-    QPointer<ApiClient> self(this);
-    co_await post(QStringLiteral("/record/stop"), QJsonObject());
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    co_await change(QStringLiteral("/record/stop"), QJsonObject(), RereadStatus);
 }
 
 QCoro::Task<> ApiClient::dumpRetrospective()
 {
-    co_await post(QStringLiteral("/retrospective/dump"), QJsonObject());
+    co_await change(QStringLiteral("/retrospective/dump"), QJsonObject(), RereadNothing);
 }
 
 QCoro::Task<> ApiClient::setHostTempo(double bpm)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("bpm"), bpm);
-    co_await post(QStringLiteral("/tempo"), body);
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    const QJsonObject body{{QStringLiteral("bpm"), bpm}};
+    co_await change(QStringLiteral("/tempo"), body, RereadStatus);
 }
 
 QCoro::Task<> ApiClient::installVirtualMic()
 {
-    QPointer<ApiClient> self(this);
-    co_await post(QStringLiteral("/virtual-mic/install"), QJsonObject());
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    co_await change(QStringLiteral("/virtual-mic/install"), QJsonObject(), RereadStatus);
 }
 
 QCoro::Task<> ApiClient::openPermissions()
 {
-    co_await post(QStringLiteral("/open-permissions"), QJsonObject());
+    co_await change(QStringLiteral("/open-permissions"), QJsonObject(), RereadNothing);
 }
 
 // ---- Per-application routes -------------------------------------------------
@@ -251,98 +187,56 @@ QCoro::Task<> ApiClient::openPermissions()
 QCoro::Task<> ApiClient::setAppRoute(RunningApp app, QString outputUID, double volume, bool muted)
 {
     QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("bundle_id"), app.bundleId);
-    body.insert(QStringLiteral("name"), app.name);
-    body.insert(QStringLiteral("pid"), qint64(app.pid));
-    body.insert(QStringLiteral("pids"), integers(app.pids));
-    body.insert(QStringLiteral("output_uid"), outputUID);
-    body.insert(QStringLiteral("volume"), volume);
-    body.insert(QStringLiteral("muted"), muted);
-    const bool ok = co_await post(QStringLiteral("/app-routes/set"), body);
+    const QJsonObject body{{QStringLiteral("bundle_id"), app.bundleId},
+                           {QStringLiteral("name"), app.name},
+                           {QStringLiteral("pid"), qint64(app.pid)},
+                           {QStringLiteral("pids"), integers(app.pids)},
+                           {QStringLiteral("output_uid"), outputUID},
+                           {QStringLiteral("volume"), volume},
+                           {QStringLiteral("muted"), muted}};
+    const bool ok = co_await change(QStringLiteral("/app-routes/set"), body, RereadNothing);
     // A refused route changes nothing worth re-reading; the route poll runs anyway.
-    if (!self || !ok)
-        co_return;
-    co_await fetchAppRoutes();
+    if (self && ok)
+        co_await fetchAppRoutes();
 }
 
 QCoro::Task<> ApiClient::removeAppRoute(QString bundleId)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("bundle_id"), bundleId);
-    co_await post(QStringLiteral("/app-routes/remove"), body);
-    if (!self)
-        co_return;
-    co_await fetchAppRoutes();
+    const QJsonObject body{{QStringLiteral("bundle_id"), bundleId}};
+    co_await change(QStringLiteral("/app-routes/remove"), body, RereadRoutes);
 }
 
 QCoro::Task<> ApiClient::addAppRoutePlugin(QString bundleId, QString name, std::optional<QString> format)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("bundle_id"), bundleId);
-    body.insert(QStringLiteral("name"), name);
-    if (format)
-        body.insert(QStringLiteral("format"), *format);
-    co_await post(QStringLiteral("/app-routes/plugin/add"), body);
-    if (!self)
-        co_return;
-    co_await fetchAppRoutes();
+    QJsonObject body{{QStringLiteral("bundle_id"), bundleId}, {QStringLiteral("name"), name}};
+    insertFormat(body, format);
+    co_await change(QStringLiteral("/app-routes/plugin/add"), body, RereadRoutes);
 }
 
 QCoro::Task<> ApiClient::removeAppRoutePlugin(QString bundleId, std::int64_t index)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("bundle_id"), bundleId);
-    body.insert(QStringLiteral("index"), qint64(index));
-    co_await post(QStringLiteral("/app-routes/plugin/remove"), body);
-    if (!self)
-        co_return;
-    co_await fetchAppRoutes();
+    const QJsonObject body{{QStringLiteral("bundle_id"), bundleId}, {QStringLiteral("index"), qint64(index)}};
+    co_await change(QStringLiteral("/app-routes/plugin/remove"), body, RereadRoutes);
 }
 
 QCoro::Task<> ApiClient::setAllAppRoutesMuted(bool muted)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("muted"), muted);
-    co_await post(QStringLiteral("/app-routes/mute-all"), body);
-    if (!self)
-        co_return;
-    co_await fetchAppRoutes();
+    const QJsonObject body{{QStringLiteral("muted"), muted}};
+    co_await change(QStringLiteral("/app-routes/mute-all"), body, RereadRoutes);
 }
 
 // ---- Presets and the available plug-ins -------------------------------------
 
 QCoro::Task<bool> ApiClient::savePreset(QString name)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("name"), name);
-    const bool ok = co_await post(QStringLiteral("/presets/save"), body);
-    if (!self)
-        co_return ok;
-    co_await readPresets();
-    co_return ok;
+    const QJsonObject body{{QStringLiteral("name"), name}};
+    co_return co_await change(QStringLiteral("/presets/save"), body, RereadPresets);
 }
 
 QCoro::Task<> ApiClient::loadPreset(QString name)
 {
-    QPointer<ApiClient> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("name"), name);
-    co_await post(QStringLiteral("/presets/load"), body);
-    if (!self)
-        co_return;
-    co_await readPlugins();
-    if (!self)
-        co_return;
-    co_await readRacks();
-    if (!self)
-        co_return;
-    co_await fetchStatus();
+    const QJsonObject body{{QStringLiteral("name"), name}};
+    co_await change(QStringLiteral("/presets/load"), body, RereadPlugins | RereadRacks | RereadStatus);
 }
 
 QCoro::Task<> ApiClient::fetchAvailablePlugins()
