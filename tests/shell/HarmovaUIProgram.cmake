@@ -1,7 +1,6 @@
 # End-to-end tests of the HarmovaUI program: they start a session bus, the
 # demo fake engine and the program as separate processes.
 if(TARGET HarmovaUI AND TARGET fake-engine)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui DBus Network)
   harmova_add_test(shell_HarmovaUIProgram QT
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HarmovaUIProgramTests.cpp
     LIBS Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network
