@@ -137,7 +137,12 @@ QCoro::Task<bool> ApiClient::post(QString path, QJsonObject body, QString method
 
 QCoro::Task<> ApiClient::pause(std::chrono::milliseconds duration)
 {
-    co_await QCoro::sleepFor(duration);
+    // A precise timer: a coarse one may end a 100 ms pause up to 5% early.
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
 }
 
 // ---- Polling ----------------------------------------------------------------
