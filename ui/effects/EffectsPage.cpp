@@ -7,6 +7,7 @@
 #include "shell/LW.h"
 #include "shell/LWFonts.h"
 #include "shell/LWStacks.h"
+#include "shell/LWScrollArea.h"
 #include "shell/LWText.h"
 
 #include <QFrame>
@@ -59,17 +60,10 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
     divider->setPalette(dividerColour);
     stack->addWidget(divider);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* cardsHost = new QWidget;
-    cardsHost->setAutoFillBackground(false);
     m_cards = lwVStack(cardsHost, 6);
     m_cards->addStretch(1);  // the cards stay at the top of the scroll area
-    m_scroll->setWidget(cardsHost);
+    m_scroll = lwScrollArea(cardsHost);
     stack->addWidget(m_scroll, 1);
 
     connect(&m_api, &ApiClient::racksChanged, this, &EffectsPage::refreshCards);

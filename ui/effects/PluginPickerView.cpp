@@ -5,6 +5,7 @@
 #include "shell/LWFonts.h"
 #include "shell/LWPlainButton.h"
 #include "shell/LWStacks.h"
+#include "shell/LWScrollArea.h"
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
@@ -301,20 +302,13 @@ PluginPickerView::PluginPickerView(ApiClient& client, std::function<void(const A
     // List with its footer.
     m_listView = new QWidget;
     auto* list = lwVStack(m_listView, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* rowsHolder = new QWidget;
-    rowsHolder->setAutoFillBackground(false);
     auto* rowsStack = lwVStack(rowsHolder, 0);
     m_rows.layout()->setSpacing(0);
     m_rows.layout()->setContentsMargins(0, 0, 0, 0);
     rowsStack->addLayout(m_rows.layout());
     rowsStack->addStretch(1);
-    scroll->setWidget(rowsHolder);
+    auto* scroll = lwScrollArea(rowsHolder);
     // The scroll area would paint the platform's window colour behind the rows.
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);

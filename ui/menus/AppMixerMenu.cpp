@@ -10,6 +10,7 @@
 #include "shell/LWKeyedRows.h"
 #include "shell/LWPlainButton.h"
 #include "shell/LWStacks.h"
+#include "shell/LWScrollArea.h"
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
@@ -87,15 +88,8 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     auto* listStack = lwVStack(m_list, 6);
     listStack->setAlignment(Qt::AlignTop);
     m_rows = std::make_unique<AppMixerMenuRows>(listStack);
-    m_scroll = new QScrollArea;
+    m_scroll = lwScrollArea(m_list);
     m_scroll->setObjectName(QStringLiteral("mixerScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
     menu->addWidget(m_scroll, m_embedded ? 1 : 0);
 
     if (m_embedded)

@@ -10,6 +10,7 @@
 #include "shell/LWKeyedRows.h"
 #include "shell/LWPlainButton.h"
 #include "shell/LWStacks.h"
+#include "shell/LWScrollArea.h"
 #include "shell/LWSymbols.h"
 #include "shell/LWText.h"
 
@@ -64,15 +65,8 @@ AudioSourcesMenu::AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QW
     auto* listStack = lwVStack(m_list, 1);
     listStack->setAlignment(Qt::AlignTop);
     m_rows = std::make_unique<AudioSourcesMenuRows>(listStack);
-    m_scroll = new QScrollArea;
+    m_scroll = lwScrollArea(m_list);
     m_scroll->setObjectName(QStringLiteral("sourcesScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
     menu->addWidget(m_scroll);
 
     m_count = smallText(QString(), LW::copperBright);
