@@ -10,6 +10,7 @@
 #include "shell/RenderAt2x.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 
@@ -119,6 +120,18 @@ TEST(LWFonts, NamedFacesWhenTheFilesAreThere)
     EXPECT_EQ(QFontInfo(*second).family(), QStringLiteral("Instrument Serif"));
 }
 
+namespace {
+
+// Measured rather than asked: fontconfig does not flag every monospaced face
+// (Noto Sans Mono, for one) as fixed-pitch.
+bool drawsMonospaced(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('M'));
+}
+
+}  // namespace
+
 TEST(LWFonts, AbsentNamesGiveNothingAndTheFallbacksAreTheSystemDesigns)
 {
     // The registry lookup is exact: a near name is no match.
@@ -128,12 +141,12 @@ TEST(LWFonts, AbsentNamesGiveNothingAndTheFallbacksAreTheSystemDesigns)
     EXPECT_FALSE(firstAvailable({}, 9));
 
     const QFont mono = lwSystemFont(9, QFont::Medium, LWFontDesign::Monospaced);
-    EXPECT_TRUE(QFontInfo(mono).fixedPitch());
+    EXPECT_TRUE(drawsMonospaced(mono));
     EXPECT_EQ(mono.weight(), QFont::Medium);
     EXPECT_NEAR(lwFontSize(mono), 9, 0.01);
     const QFont serif = lwSystemFont(19 * 0.92, QFont::Normal, LWFontDesign::Serif);
     EXPECT_NEAR(lwFontSize(serif), 17.48, 0.01);
-    EXPECT_FALSE(QFontInfo(serif).fixedPitch());
+    EXPECT_FALSE(drawsMonospaced(serif));
 }
 
 TEST(LWAction, IconColourOverridesButTheCaptionStaysActive)
