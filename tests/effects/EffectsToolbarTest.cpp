@@ -30,7 +30,7 @@ protected:
 TEST_F(EffectsToolbarTest, WithoutStatusMonitorIsFadedAndInertAndRecordStarts)
 {
     EffectsToolbar bar(client);
-    showAndWait(&bar);
+    present(bar);
 
     EXPECT_TRUE(bar.monitorToggle()->isDisabled());
     EXPECT_DOUBLE_EQ(drawnOpacity(bar.monitorToggle()), 0.4);
@@ -98,7 +98,7 @@ TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
     EffectsToolbar bar(client);
     EXPECT_EQ(bar.minimumSizeHint().width(), 0) << "the row never widens the panel";
     bar.resize(330, bar.sizeHint().height());
-    showAndWait(&bar);
+    present(bar);
     ASSERT_NE(bar.gainControl(), nullptr);
     EXPECT_EQ(bar.gainControl()->slider()->width(), 90);
     EXPECT_EQ(bar.gainControl()->width(), bar.gainControl()->sizeHint().width());
@@ -129,7 +129,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     editEngine([](DemoEngine& e) { e.monitorMic = true; });
     readStatus();
     EffectsToolbar bar(client);
-    showAndWait(&bar);
+    present(bar);
     MonitorGainControl* gain = bar.gainControl();
     ASSERT_NE(gain, nullptr);
     QSlider* slider = gain->slider();
@@ -248,7 +248,7 @@ TEST_F(EffectsToolbarTest, PresetsPressedTwiceOpensThenClosesItsPopover)
 {
     readStatus();
     EffectsToolbar bar(client);
-    showAndWait(&bar);
+    present(bar);
     EXPECT_FALSE(bar.presetsButton()->isActive());
 
     click(bar.presetsButton());

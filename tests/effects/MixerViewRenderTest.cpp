@@ -33,7 +33,7 @@ TEST_P(MixerViewRenderTest, DrawsTheDemoStateAtTwiceThePointSize)
     }
     MixerView view(client, c.tab);
     view.resize(360, 760);
-    showAndWait(&view);
+    present(view);
     settle();
 
     const QImage image = renderAt2x(&view);

@@ -58,7 +58,7 @@ TEST_F(MixerViewTabTest, PanelOpensOnTheRememberedTab)
 TEST_F(MixerViewTabTest, SelectingTheShownTabWritesAndPostsNothing)
 {
     MixerView view(client, std::nullopt);
-    showAndWait(&view);
+    present(view);
     QWidget* content = view.tabContent();
     clickHeading(view, MainTab::mixer);
     NotificationCenter::defaultCenter().post(MainTab::select, QString("mixer"));
@@ -71,7 +71,7 @@ TEST_F(MixerViewTabTest, SelectingTheShownTabWritesAndPostsNothing)
 TEST_F(MixerViewTabTest, HeadingChangeIsRememberedAndAnnounced)
 {
     MixerView view(client, std::nullopt);
-    showAndWait(&view);
+    present(view);
     clickHeading(view, MainTab::effects);
     EXPECT_EQ(view.tab(), MainTab::effects);
     EXPECT_EQ(storedTabSetting().toString(), "effects");
@@ -125,7 +125,7 @@ TEST_F(MixerViewTabTest, ForcedTabIgnoresTheStoredOneAndNeverWritesOrAnnounces)
 {
     storeTabSetting("effects");
     MixerView view(client, MainTab::mixer);
-    showAndWait(&view);
+    present(view);
     EXPECT_EQ(view.tab(), MainTab::mixer);
     EXPECT_FALSE(view.remembersTab());
 

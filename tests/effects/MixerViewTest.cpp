@@ -129,7 +129,7 @@ TEST_F(MixerViewTest, OpenSettingsAsksTheEngineAndReadsNothing)
     editEngine([](DemoEngine& e) { e.running = false; });
     readAll();
     MixerView view(client, MainTab::effects);
-    showAndWait(&view);
+    present(view);
     engine.clearRequests();
     click(view.permissionBanner()->openSettingsButton());
     ASSERT_TRUE(waitForRequests("/open-permissions"));
@@ -155,7 +155,7 @@ TEST_F(MixerViewTest, SettingsGearIsBrightExactlyWhileItsPopoverIsOpen)
 {
     readAll();
     MixerView view(client, MainTab::mixer);
-    showAndWait(&view);
+    present(view);
     TopBar* top = view.topBar();
     EXPECT_EQ(top->settingsButton()->toolTip(), "Settings");
     EXPECT_EQ(top->settingsButton()->accessibleName(), "Settings");
@@ -300,7 +300,7 @@ TEST_F(MixerViewTest, PressingEffectsOnMixerSwapsContentStatusItemsAndHeadingCol
 {
     readAll();
     MixerView view(client, MainTab::mixer);
-    showAndWait(&view);
+    present(view);
     ASSERT_NE(view.appMixer(), nullptr);
     EXPECT_EQ(view.effectsPage(), nullptr);
     EXPECT_EQ(view.statusBar()->devicePicker(), nullptr);
@@ -328,7 +328,7 @@ TEST_F(MixerViewTest, LeavingTheEffectsTabClosesTheToolbarPopovers)
 {
     readAll();
     MixerView view(client, MainTab::effects);
-    showAndWait(&view);
+    present(view);
     EffectsToolbar* toolbar = view.effectsPage()->toolbar();
     toolbar->setShowPresets(true);
     QPointer<LWPopover> popover = toolbar->presetsPopover();
@@ -344,7 +344,7 @@ TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
 {
     ApiClient polling(engine.baseURL(), ApiClient::Polling::Start);
     MixerView view(polling, MainTab::effects);
-    showAndWait(&view);
+    present(view);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.effectsPage()->micCard() != nullptr; }, 3s));
     for (MainTab tab : {MainTab::mixer, MainTab::effects, MainTab::mixer, MainTab::effects}) {
         NotificationCenter::defaultCenter().post(MainTab::select, tab.rawValue());

@@ -1,88 +1,22 @@
-// What the menu tests share: an in-process fake engine with a client that does
-// not poll (each test reads what it needs), helpers to wait for the engine's
-// requests and read their bodies, and real mouse clicks.
+// What the menu tests add to the shared view-test fixture: an engine with
+// devices, one "default" preset and the plug-in list, but no routes and empty
+// racks (tests add what they need through state()), and the lists in bodies.
 #pragma once
 
-#include "FakeEngine.h"
-#include "engine/ApiClient.h"
+#include "support/ViewTesting.h"
 
-#include <QAbstractButton>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTest>
-#include <QWidget>
-#include <gtest/gtest.h>
-#include <QCoroTask>
 
-#include <chrono>
-
-using namespace std::chrono_literals;
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-// A real left click in the middle of a widget.
-inline void click(QWidget* widget)
-{
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-class MenuTest : public ::testing::Test {
+class MenuTest : public ViewTest {
 protected:
-    // An engine with devices, one "default" preset and the plug-in list, but no
-    // routes and empty racks; tests add what they need through state().
-    FakeEngine engine{0, false};
-    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    MenuTest() : ViewTest(false) {}
 
-    DemoEngine& state() { return engine.state(); }
-
-    template <typename T>
-    static T await(QCoro::Task<T> task)
-    {
-        return QCoro::waitFor(std::move(task));
-    }
-    static void await(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
-
-    // Every resource the menus read, as one full refresh would.
+    // Every resource the menus read, the routes and priorities awaited too.
     void readAll()
     {
-        bool done = false;
-        QObject guard;
-        QObject::connect(&client, &ApiClient::presetsChanged, &guard, [&] { done = true; });
-        client.refreshAll();
-        ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, 5s));
+        ViewTest::readAll();
         await(client.fetchAppRoutes());
         await(client.fetchOutputPriority());
-    }
-
-    // Waits until `count` requests reached `path`, then lets pending replies land.
-    bool waitForRequests(const QString& path, int count = 1, std::chrono::milliseconds timeout = 3s)
-    {
-        const bool reached = FakeEngine::waitUntil([&] { return engine.count(path) >= count; }, timeout);
-        settle();
-        return reached;
-    }
-    // Lets the client's follow-up reads arrive and be published.
-    static void settle(std::chrono::milliseconds time = 150ms) { QTest::qWait(int(time.count())); }
-
-    // Bodies of the requests to `path`, in arrival order.
-    QList<QJsonObject> bodies(const QString& path) const
-    {
-        QList<QJsonObject> list;
-        for (const FakeEngine::Request& request : engine.requests())
-            if (request.path == path)
-                list << QJsonDocument::fromJson(request.body).object();
-        return list;
-    }
-    QJsonObject lastBody(const QString& path) const
-    {
-        const QList<QJsonObject> list = bodies(path);
-        return list.isEmpty() ? QJsonObject() : list.last();
     }
 
     static QList<qint64> intList(const QJsonValue& value)
@@ -98,12 +32,5 @@ protected:
         for (const QJsonValue& item : value.toArray())
             list << item.toString();
         return list;
-    }
-
-    // Shows a top-level view on the offscreen screen, as a popover would.
-    static void present(QWidget& view)
-    {
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 };
