@@ -1,7 +1,7 @@
 // Runs ApiClient with its three timers against the demo engine for a while
 // and reports what the polling costs the client process.
 //   engine-bench [seconds] [path-to-fake-engine]
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 
 #include <QCoreApplication>
 #include <QProcess>

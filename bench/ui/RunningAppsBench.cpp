@@ -2,8 +2,8 @@
 // it every 2 s while it is shown. Over a made-up session of 400 processes and
 // 300 installed applications (first call, then calls answered partly from the
 // per-process cache), and over this machine's own /proc.
-#include "LinuxApplications.h"
-#include "menus/RunningAppList.h"
+#include "platform/LinuxApplications.h"
+#include "engine/RunningAppList.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Every change operation against the in-process engine: the request it sends
 // (method, path, exact body bytes) and the re-reads that follow, in order;
 // whether the engine accepts, answers 204, refuses with garbage, or is gone.
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 #include "FakeEngine.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 // The client core against the in-process fake engine: polling, the full
 // refresh, failure rules, the base URL and the transport under load.
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 #include "FakeEngine.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 // Decoding is strict and all-or-nothing: each row is one reply and whether it
 // decodes, with the reason in its name.
-#include "EngineRecords.h"
+#include "engine/EngineRecords.h"
 
 #include <gtest/gtest.h>
 

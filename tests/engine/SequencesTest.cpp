@@ -1,7 +1,7 @@
 // The add-effect and scan sequences against the in-process engine, with the
 // pauses shortened: which requests go out, in which order, what the client
 // publishes on the way, and that every sequence ends on any engine.
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 #include "FakeEngine.h"
 
 #include <QCoroTask>

@@ -3,9 +3,9 @@
 #include "menus/AppMixerMenu.h"
 #include "menus/AppMixerRow.h"
 #include "menus/MixerPermissionNotice.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,17 +1,17 @@
 #include "MenuTesting.h"
 
-#include "effects/PluginPickerView.h"
-#include "menus/AppIconView.h"
+#include "racks/PluginPickerView.h"
+#include "kit/AppIconView.h"
 #include "menus/AppMixerRow.h"
-#include "menus/CopperSlider.h"
-#include "shell/LW.h"
-#include "shell/LWMiniMeter.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWPopover.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/CopperSlider.h"
+#include "kit/LW.h"
+#include "kit/LWMiniMeter.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWPopover.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
-#include "menus/WrappingText.h"
+#include "kit/WrappingText.h"
 #include <QMenu>
 
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "MenuTesting.h"
 
-#include "menus/AppIconView.h"
+#include "kit/AppIconView.h"
 #include "menus/AudioSourceRow.h"
 #include "menus/AudioSourcesMenu.h"
-#include "shell/LW.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/LW.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
-#include "menus/WrappingText.h"
+#include "kit/WrappingText.h"
 #include <QPixmap>
 #include <QScrollArea>
 

@@ -2,10 +2,10 @@
 
 #include "menus/DeviceMenuItem.h"
 #include "menus/DevicePicker.h"
-#include "menus/MenuDivider.h"
-#include "shell/LW.h"
-#include "shell/LWPopover.h"
-#include "shell/LWText.h"
+#include "kit/MenuDivider.h"
+#include "kit/LW.h"
+#include "kit/LWPopover.h"
+#include "kit/LWText.h"
 
 #include <QVBoxLayout>
 

@@ -2,12 +2,12 @@
 
 #include "menus/PresetNameField.h"
 #include "menus/PresetsMenu.h"
-#include "shell/LW.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/LW.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
-#include "menus/WrappingText.h"
+#include "kit/WrappingText.h"
 #include <QLineEdit>
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "menus/SettingsMenu.h"
 #include "menus/SettingsPriorityRow.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWText.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWText.h"
 
 #include <QMenu>
 #include <QSlider>

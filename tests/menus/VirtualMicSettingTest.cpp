@@ -1,9 +1,9 @@
 #include "MenuTesting.h"
 
 #include "menus/VirtualMicSetting.h"
-#include "shell/LW.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWText.h"
+#include "kit/LW.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWText.h"
 
 #include <optional>
 

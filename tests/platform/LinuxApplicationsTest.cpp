@@ -1,7 +1,7 @@
 // Which application a Linux process belongs to: systemd unit names, desktop
 // entries, the ownership rules, and the /proc reading over a made-up tree.
-#include "DesktopEntries.h"
-#include "LinuxApplications.h"
+#include "platform/DesktopEntries.h"
+#include "platform/LinuxApplications.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 
-#include "HttpSession.h"
+#include "platform/HttpSession.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>

@@ -7,8 +7,8 @@
 // then emits its change signal, whether or not the value changed.
 #pragma once
 
-#include "EngineRecords.h"
-#include "RunningApp.h"
+#include "engine/EngineRecords.h"
+#include "engine/RunningApp.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 //
 // The client may be destroyed while a request is in flight (tests do that);
 // each step checks it is still there before touching it.
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 // plug-in rescan followed through the status record. Every wait is bounded by
 // a fixed number of passes, so an engine that answers garbage, or nothing,
 // ends each sequence after a known time.
-#include "ApiClient.h"
+#include "engine/ApiClient.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Strict, all-or-nothing decoding of the engine's replies. Every field reader
 // answers false on the first error, and every caller stops there, so no
 // partial record or partial list ever leaves this file.
-#include "EngineRecords.h"
+#include "engine/EngineRecords.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 
 #include "engine/EngineRecords.h"
 #include "engine/RunningApp.h"
-#include "shell/LWPopover.h"
+#include "kit/LWPopover.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -57,7 +57,7 @@ public:
     // The readout: whole-number part of volume x 100, then "%".
     static QString percentText(double volume);
 
-    // Parts, for the tests and the screenshots.
+    // Children, for the tests and the screenshots.
     LWPlainButton* outputButton() const { return m_outputButton; }
     LWText* outputLabel() const { return m_outputLabel; }
     QMenu* outputMenu() const { return m_outputMenu; }

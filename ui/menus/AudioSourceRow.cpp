@@ -1,11 +1,11 @@
 #include "menus/AudioSourceRow.h"
 
-#include "menus/AppIconView.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/AppIconView.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 AudioSourceRow::AudioSourceRow(const RunningApp& app, QWidget* parent) : LWPlainButton(new QWidget, parent)
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/RunningApp.h"
-#include "shell/LWPlainButton.h"
+#include "kit/LWPlainButton.h"
 
 class AppIconView;
 class LWSymbol;

@@ -2,17 +2,17 @@
 
 #include "engine/ApiClient.h"
 #include "menus/AudioSourceRow.h"
-#include "menus/MenuDivider.h"
-#include "menus/WrappingText.h"
-#include "menus/RunningAppList.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWKeyedRows.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWStacks.h"
-#include "shell/LWScrollArea.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/MenuDivider.h"
+#include "kit/WrappingText.h"
+#include "engine/RunningAppList.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWKeyedRows.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWScrollArea.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 #include <QPainter>
 #include <QScrollArea>

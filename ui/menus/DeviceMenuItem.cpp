@@ -1,10 +1,10 @@
 #include "menus/DeviceMenuItem.h"
 
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 DeviceMenuItem::DeviceMenuItem(QString title, bool isSelected, std::function<void()> action, QWidget* parent)
     : LWPlainButton(new QWidget, parent), m_isSelected(isSelected)

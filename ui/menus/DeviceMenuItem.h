@@ -3,7 +3,7 @@
 // click. Main thread only.
 #pragma once
 
-#include "shell/LWPlainButton.h"
+#include "kit/LWPlainButton.h"
 
 #include <functional>
 

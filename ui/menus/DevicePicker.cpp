@@ -1,14 +1,14 @@
 #include "menus/DevicePicker.h"
 
 #include "menus/DeviceMenuItem.h"
-#include "menus/MenuDivider.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWLabelStyle.h"
-#include "shell/LWPopover.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/MenuDivider.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWLabelStyle.h"
+#include "kit/LWPopover.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "menus/MixerPermissionNotice.h"
 
-#include "menus/WrappingText.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/WrappingText.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "menus/PresetNameField.h"
 
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,17 +1,17 @@
 #include "menus/PresetsMenu.h"
 
 #include "engine/ApiClient.h"
-#include "menus/MenuDivider.h"
+#include "kit/MenuDivider.h"
 #include "menus/PresetNameField.h"
-#include "menus/WrappingText.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWKeyedRows.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
-#include "shell/PrimaryButtonLabel.h"
+#include "kit/WrappingText.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWKeyedRows.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
+#include "kit/PrimaryButtonLabel.h"
 
 #include <QLineEdit>
 #include <QPainter>

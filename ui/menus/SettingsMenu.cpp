@@ -1,18 +1,18 @@
 #include "menus/SettingsMenu.h"
 
 #include "engine/ApiClient.h"
-#include "menus/CopperSlider.h"
-#include "menus/MenuDivider.h"
+#include "kit/CopperSlider.h"
+#include "kit/MenuDivider.h"
 #include "menus/SettingsPriorityRow.h"
 #include "menus/VirtualMicSetting.h"
-#include "menus/WrappingText.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWKeyedRows.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/WrappingText.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWKeyedRows.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 #include <QKeyEvent>
 #include <QMenu>

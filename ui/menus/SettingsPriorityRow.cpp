@@ -1,11 +1,11 @@
 #include "menus/SettingsPriorityRow.h"
 
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWStacks.h"
-#include "shell/LWSymbols.h"
-#include "shell/LWText.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWSymbols.h"
+#include "kit/LWText.h"
 
 namespace {
 LWPlainButton* symbolButton(const QString& symbol, const QString& accessibleName)

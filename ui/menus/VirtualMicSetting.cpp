@@ -1,12 +1,12 @@
 #include "menus/VirtualMicSetting.h"
 
 #include "engine/ApiClient.h"
-#include "menus/WrappingText.h"
-#include "shell/LW.h"
-#include "shell/LWFonts.h"
-#include "shell/LWPlainButton.h"
-#include "shell/LWStacks.h"
-#include "shell/LWText.h"
+#include "kit/WrappingText.h"
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWText.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "DesktopEntries.h"
+#include "platform/DesktopEntries.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "LinuxApplications.h"
+#include "platform/LinuxApplications.h"
 
 #include <QDir>
 #include <QFile>

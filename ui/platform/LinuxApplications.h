@@ -7,8 +7,8 @@
 // one; the rest are its helpers. Main thread only.
 #pragma once
 
-#include "DesktopEntries.h"
-#include "RunningApplications.h"
+#include "platform/DesktopEntries.h"
+#include "platform/RunningApplications.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,0 +1,13 @@
+# End-to-end tests of the HarmovaUI program: they start a session bus, the
+# demo fake engine and the program as separate processes.
+if(TARGET HarmovaUI AND TARGET fake-engine)
+  harmova_add_test(app_HarmovaUIProgram QT
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HarmovaUIProgramTests.cpp
+    LIBS Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network
+    TIMEOUT 600)
+  set_target_properties(app_HarmovaUIProgram PROPERTIES AUTOMOC ON)
+  target_compile_definitions(app_HarmovaUIProgram PRIVATE
+    HARMOVA_UI_PROGRAM="$<TARGET_FILE:HarmovaUI>"
+    FAKE_ENGINE_PROGRAM="$<TARGET_FILE:fake-engine>")
+  add_dependencies(app_HarmovaUIProgram HarmovaUI fake-engine)
+endif()

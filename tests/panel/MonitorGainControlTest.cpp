@@ -1,0 +1,116 @@
+// The monitor gain control on its own: the readout, the slider's range and
+// grid, and that the caller hears exactly once per press-and-release.
+#include "RootViewTesting.h"
+
+#include "panel/MonitorGainControl.h"
+#include "kit/LWText.h"
+
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReadoutCase {
+    const char* why;
+    double db;
+    const char* text;
+};
+
+TEST(MonitorGainControlTest, ReadoutAlwaysWritesTheSignAndOneDecimal)
+{
+    const ReadoutCase cases[] = {
+        {"zero gets a plus", 0, "+0.0"},
+        {"half step", -12.5, "-12.5"},
+        {"top of the range", 24, "+24.0"},
+        {"bottom of the range", -60, "-60.0"},
+        {"off-grid engine value shown as reported", 3.26, "+3.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(MonitorGainControl::readoutText(c.db), c.text);
+        MonitorGainControl control(c.db, nullptr);
+        EXPECT_EQ(control.readout()->text(), c.text);
+    }
+}
+
+struct SnapCase {
+    const char* why;
+    double db;
+    double slider;
+};
+
+TEST(MonitorGainControlTest, SliderNeverLeavesTheRangeOrTheHalfDecibelGrid)
+{
+    const SnapCase cases[] = {
+        {"inside, on the grid", -6.5, -6.5},
+        {"off the grid rounds to the nearest step", 3.3, 3.5},
+        {"below the range", -100, -60},
+        {"above the range", 40, 24},
+        {"not a number", std::nan(""), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        MonitorGainControl control(c.db, nullptr);
+        EXPECT_DOUBLE_EQ(control.slider()->value() * MonitorGainControl::kStepDb, c.slider);
+    }
+    MonitorGainControl control(0, nullptr);
+    EXPECT_DOUBLE_EQ(control.slider()->minimum() * MonitorGainControl::kStepDb, -60);
+    EXPECT_DOUBLE_EQ(control.slider()->maximum() * MonitorGainControl::kStepDb, 24);
+}
+
+class MonitorGainDrag : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        control.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    }
+    QPoint knob() const { return knobCentre(control.slider()); }
+    QList<double> sent;
+    MonitorGainControl control{0, [this](double db) { sent << db; }};
+};
+
+TEST_F(MonitorGainDrag, DraggingSendsNothingUntilReleaseThenTheValueOnce)
+{
+    QSlider* s = control.slider();
+    const QPoint start = knob();
+    QTest::mousePress(s, Qt::LeftButton, {}, start);
+    QTest::mouseMove(s, start - QPoint(8, 0));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(control.hasLocalValue());
+    EXPECT_LT(control.dragValue(), 0);
+    EXPECT_EQ(control.readout()->text(), MonitorGainControl::readoutText(control.dragValue()));
+
+    // An engine update mid-drag does not pull the knob back.
+    control.setValue(3);
+    EXPECT_EQ(control.readout()->text(), MonitorGainControl::readoutText(control.dragValue()));
+
+    const double dragged = control.dragValue();
+    QTest::mouseRelease(s, Qt::LeftButton, {}, start - QPoint(8, 0));
+    EXPECT_EQ(sent, QList<double>{dragged});
+    // Until the engine reports the new gain, the control shows the last reported one.
+    EXPECT_FALSE(control.hasLocalValue());
+    EXPECT_EQ(control.readout()->text(), "+3.0");
+}
+
+TEST_F(MonitorGainDrag, ClickOnTheKnobWithoutMovingSendsTheShownGainNotZero)
+{
+    control.setValue(-12.5);
+    QTest::mouseClick(control.slider(), Qt::LeftButton, {}, knob());
+    EXPECT_EQ(sent, QList<double>{-12.5});
+}
+
+TEST_F(MonitorGainDrag, WheelAndKeysDoNotChangeTheGain)
+{
+    QSlider* s = control.slider();
+    QWheelEvent wheel(QPointF(knob()), s->mapToGlobal(QPointF(knob())), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s, &wheel);
+    QTest::keyClick(s, Qt::Key_Right);
+    EXPECT_EQ(s->value(), 0);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The rack card against the fake engine: each control sends exactly its one
+// request, and the card shows what it is handed.
+#include "racks/PluginPickerView.h"
+#include "racks/RackCard.h"
+#include "racks/RackGainRow.h"
+#include "racks/RackPluginLine.h"
+#include "engine/ApiClient.h"
+#include "kit/LW.h"
+#include "kit/LWMiniMeter.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWText.h"
+#include "support/RenderAt2x.h"
+
+#include "FakeEngine.h"
+
+#include <QAbstractSlider>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+PluginInfo plugin(std::int64_t index, QString name, bool bypassed = false)
+{
+    PluginInfo p;
+    p.rack = QStringLiteral("mic");
+    p.index = index;
+    p.name = std::move(name);
+    p.manufacturer = QStringLiteral("Marlow Sound");
+    p.format = QStringLiteral("VST3");
+    p.bypassed = bypassed;
+    return p;
+}
+
+RackInfo micRack(bool bypassed = false, std::optional<QList<QString>> missing = std::nullopt)
+{
+    RackInfo r;
+    r.id = QStringLiteral("mic");
+    r.bypassed = bypassed;
+    r.inputGainDb = 3;
+    r.outputGainDb = -1.5;
+    r.missing = std::move(missing);
+    return r;
+}
+
+struct Card {
+    FakeEngine engine{0, false};
+    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    RackCard card{client, micRack(false, QList<QString>{"Velvet Tape Echo", "Copper Plate"}),
+                  {plugin(0, "Quill De-esser"), plugin(1, "Harbor Gate")}, std::nullopt,
+                  QStringLiteral("mic.fill"), QStringLiteral("Mic FX"), QStringLiteral("Your microphone")};
+
+    Card()
+    {
+        card.resize(320, card.sizeHint().height());
+        card.show();
+        QTest::qWait(0);
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }
+
+    // The change requests (not the re-reads) that arrived within a short while.
+    QList<FakeEngine::Request> changes()
+    {
+        FakeEngine::waitUntil([&] { return !changeList().isEmpty(); }, 3000ms);
+        QTest::qWait(150);  // anything more would arrive by now
+        return changeList();
+    }
+    QList<FakeEngine::Request> changeList() const
+    {
+        QList<FakeEngine::Request> out;
+        for (const auto& r : engine.requests())
+            if (r.method != QLatin1String("GET"))
+                out << r;
+        return out;
+    }
+};
+
+QJsonObject json(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+}  // namespace
+
+TEST(RackCard, EachControlSendsExactlyItsRequest)
+{
+    struct Case {
+        const char* control;
+        std::function<QWidget*(RackCard&)> widget;
+        const char* method;
+        const char* path;
+        QJsonObject body;
+    };
+    const Case cases[] = {
+        {"state button", [](RackCard& c) { return c.stateButton(); }, "POST", "/rack-bypass",
+         {{"rack", "mic"}, {"bypassed", true}}},
+        {"bypass of the first line", [](RackCard& c) { return c.lines()[0]->bypassButton(); }, "POST", "/bypass",
+         {{"rack", "mic"}, {"index", 0}, {"bypassed", true}}},
+        {"name of the second line", [](RackCard& c) { return c.lines()[1]->nameButton(); }, "POST", "/plugins/edit",
+         {{"rack", "mic"}, {"index", 1}}},
+        {"editor button of the first line", [](RackCard& c) { return c.lines()[0]->editButton(); }, "POST",
+         "/plugins/edit", {{"rack", "mic"}, {"index", 0}}},
+        {"first line moves later", [](RackCard& c) { return c.lines()[0]->moveDownButton(); }, "POST",
+         "/plugins/move", {{"rack", "mic"}, {"from", 0}, {"to", 1}}},
+        {"second line moves earlier", [](RackCard& c) { return c.lines()[1]->moveUpButton(); }, "POST",
+         "/plugins/move", {{"rack", "mic"}, {"from", 1}, {"to", 0}}},
+        {"remove of the second line", [](RackCard& c) { return c.lines()[1]->removeButton(); }, "DELETE", "/plugins",
+         {{"rack", "mic"}, {"index", 1}}},
+        {"Remove on the missing line", [](RackCard& c) { return c.missingRemoveButton(); }, "POST",
+         "/racks/clear-missing", {{"rack", "mic"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        Card f;
+        Card::click(c.widget(f.card));
+        const auto sent = f.changes();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].method, QString::fromLatin1(c.method));
+        EXPECT_EQ(sent[0].path, QString::fromLatin1(c.path));
+        EXPECT_EQ(json(sent[0].body), c.body);
+    }
+}
+
+TEST(RackCard, GainRowsSendTheirStageOnceAtRelease)
+{
+    for (const char* stage : {"in", "out"}) {
+        SCOPED_TRACE(stage);
+        Card f;
+        RackGainRow* row = QString::fromLatin1(stage) == "in" ? f.card.inputRow() : f.card.outputRow();
+        auto* slider = static_cast<QAbstractSlider*>(row->slider());
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 5));
+        QTest::mouseMove(slider, QPoint(slider->width() / 3, 5));
+        QTest::qWait(100);
+        EXPECT_TRUE(f.changeList().isEmpty()) << "nothing is sent while dragging";
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() / 3, 5));
+        const auto sent = f.changes();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].path, QStringLiteral("/gain"));
+        const QJsonObject expected{{"rack", "mic"}, {"stage", stage}, {"db", RackGainRow::roundedToTenth(row->dragValue())}};
+        EXPECT_EQ(json(sent[0].body), expected);
+    }
+}
+
+TEST(RackCard, AddEffectOpensThePickerAtOnceAndAChoiceClosesIt)
+{
+    Card f;
+    f.engine.hold(QStringLiteral("/available"));
+    Card::click(f.card.addButton());
+    // Open before the fetch has answered.
+    EXPECT_TRUE(f.card.showPluginPicker());
+    ASSERT_NE(f.card.picker(), nullptr);
+    EXPECT_TRUE(f.card.popover()->isVisible());
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.engine.held() >= 1; }, 3000ms));
+    f.engine.release();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.card.picker() && !f.card.picker()->rows().isEmpty(); }, 3000ms));
+
+    PickerRow* row = f.card.picker()->rows()[2];
+    const AvailablePlugin chosen = row->plugin();
+    f.engine.clearRequests();
+    Card::click(row);
+    EXPECT_FALSE(f.card.showPluginPicker()) << "closed at once, before the engine answers";
+    const auto sent = f.changes();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].path, QStringLiteral("/plugins"));
+    EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"name", chosen.name}, {"format", chosen.format}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.card.popover(), nullptr);
+
+    // Pressing "Add effect" again fetches again although the list is known.
+    f.engine.clearRequests();
+    Card::click(f.card.addButton());
+    EXPECT_TRUE(f.card.showPluginPicker());
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return f.engine.count(QStringLiteral("/available")) == 1; }, 3000ms));
+    // Dismissing the pop-up clears the flag.
+    QTest::keyClick(f.card.popover(), Qt::Key_Escape);
+    EXPECT_FALSE(f.card.showPluginPicker());
+}
+
+TEST(RackCard, ShowsWhatItIsHanded)
+{
+    Card f;
+    // Missing plug-ins: joined with ", " after "Could not load ".
+    EXPECT_TRUE(f.card.missingLine()->isVisible());
+    EXPECT_EQ(f.card.missingText()->text(), QStringLiteral("Could not load Velvet Tape Echo, Copper Plate"));
+    f.card.setRack(micRack(true, QList<QString>{}));
+    EXPECT_FALSE(f.card.missingLine()->isVisible()) << "an empty list shows no line";
+    EXPECT_EQ(f.card.stateText()->text(), QStringLiteral("Bypassed"));
+    EXPECT_EQ(f.card.stateText()->color(), LW::recRed);
+    EXPECT_EQ(f.card.stateButton()->toolTip(), QStringLiteral("Turn this rack back on"));
+    Card::click(f.card.stateButton());
+    const auto sent = f.changes();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"bypassed", false}}));
+
+    // No meter entry: two stubs. A reading moves only the meter.
+    EXPECT_EQ(f.card.meterView()->left(), 0.0);
+    MeterData::RackMeter m;
+    m.id = QStringLiteral("mic");
+    m.postL = 0.6;
+    m.postR = 0.9;
+    m.preL = 0.1;
+    f.card.setMeter(m);
+    EXPECT_EQ(f.card.meterView()->left(), 0.6);
+    EXPECT_EQ(f.card.meterView()->right(), 0.9);
+
+    // Lines keep their widget per plug-in identity; edges follow the positions.
+    RackPluginLine* first = f.card.lines()[0];
+    f.card.setPlugins({plugin(0, "Quill De-esser", true), plugin(1, "Harbor Gate"), plugin(2, "Spire Limiter")});
+    ASSERT_EQ(f.card.lines().size(), 3);
+    EXPECT_EQ(f.card.lines()[0], first);
+    EXPECT_TRUE(first->plugin().bypassed);
+    EXPECT_FALSE(f.card.lines()[1]->moveDownButton()->isEnabled() == false);
+    EXPECT_FALSE(f.card.lines()[2]->moveDownButton()->isEnabled());
+    f.card.setPlugins({plugin(0, "Only")});
+    ASSERT_EQ(f.card.lines().size(), 1);
+    EXPECT_FALSE(f.card.lines()[0]->moveUpButton()->isEnabled());
+    EXPECT_FALSE(f.card.lines()[0]->moveDownButton()->isEnabled());
+    f.card.setPlugins({});
+    EXPECT_TRUE(f.card.lines().isEmpty());
+    EXPECT_TRUE(f.card.addButton()->isVisible());
+}
+
+TEST(RackCard, DemoEngineCardRendersWithAMovingMeter)
+{
+    FakeEngine engine;  // the populated demo engine
+    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    client.refreshAll();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.racks().isEmpty() && !client.plugins().isEmpty(); }, 3000ms));
+    const RackInfo sys = client.racks()[0];
+    RackCard card(client, sys, RackCard::pluginsOf(client.plugins(), sys.id), std::nullopt,
+                  QStringLiteral("speaker.wave.2.fill"), QStringLiteral("System FX"),
+                  QStringLiteral("Everything your Mac plays"));
+    QObject::connect(&client, &ApiClient::metersChanged, &card,
+                     [&] { card.setMeter(RackCard::meterOf(client.meters(), sys.id)); });
+    card.resize(340, card.sizeHint().height());
+    card.show();
+    EXPECT_EQ(card.lines().size(), 4);
+
+    client.startPolling();
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return card.meterView()->left() > 0.0; }, 3000ms));
+    const double firstLevel = card.meterView()->left();
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return card.meterView()->left() != firstLevel; }, 3000ms))
+        << "the meter moves";
+
+    const QImage image = renderAt2x(&card, LW::bgDeep);
+    if (const QByteArray dir = qgetenv("HARMOVA_RENDER_DIR"); !dir.isEmpty())
+        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("rack-card.png")));
+    // The card's rounded background and a copper meter bar are on the picture.
+    EXPECT_TRUE(closeTo(image.pixelColor(image.width() / 2, 4), LW::bgRow, 2));
+}
+
+TEST(RackCard, ACardRemovedWithItsPickerOpenTakesThePickerAlong)
+{
+    FakeEngine engine{0, false};
+    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    QWidget window;
+    auto* card = new RackCard(client, micRack(), {}, std::nullopt, QStringLiteral("mic.fill"), QStringLiteral("Mic FX"),
+                              QStringLiteral("Your microphone"), &window);
+    window.resize(340, 200);
+    window.show();
+    QTest::mouseClick(card->addButton(), Qt::LeftButton);
+    QPointer<LWPopover> popover = card->popover();
+    ASSERT_TRUE(popover);
+    delete card;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popover.isNull());
+    QTest::qWait(100);  // the fetch it started ends without a view to touch
+}

@@ -1,0 +1,65 @@
+#include "kit/LWMiniMeter.h"
+
+#include "kit/LW.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kWidth = 22;
+constexpr qreal kHeight = 10;
+constexpr qreal kSpacing = 2;
+
+// A level that is not a number draws as silence.
+double sane(double level)
+{
+    return std::isnan(level) ? 0.0 : level;
+}
+}  // namespace
+
+LWMiniMeter::LWMiniMeter(double left, double right, QWidget* parent)
+    : QWidget(parent), m_left(left), m_right(right)
+{
+    setFixedSize(int(kWidth), int(kHeight));
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void LWMiniMeter::setLevels(double left, double right)
+{
+    if (left == m_left && right == m_right)
+        return;
+    m_left = left;
+    m_right = right;
+    update();
+}
+
+QRectF LWMiniMeter::barFill(const QRectF& bar, double level)
+{
+    level = sane(level);
+    const qreal h = bar.height();
+    const qreal filled = std::max<qreal>(1.0, level < 1.0 ? h * level : h);
+    return {bar.left(), bar.bottom() - filled, bar.width(), filled};
+}
+
+QColor LWMiniMeter::barColor(double level)
+{
+    return sane(level) > 0.8 ? LW::meterRed : LW::copper;
+}
+
+void LWMiniMeter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal barWidth = (kWidth - kSpacing) / 2;
+    const QPointF origin((width() - kWidth) / 2, (height() - kHeight) / 2);
+    const double levels[] = {m_left, m_right};
+    for (int i = 0; i < 2; ++i) {
+        const QRectF bar(origin.x() + i * (barWidth + kSpacing), origin.y(), barWidth, kHeight);
+        p.fillRect(bar, LW::meterBg);
+        QPainterPath fill;
+        fill.addRoundedRect(barFill(bar, levels[i]), 1, 1);
+        p.fillPath(fill, barColor(levels[i]));
+    }
+}

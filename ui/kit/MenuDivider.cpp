@@ -1,0 +1,22 @@
+#include "kit/MenuDivider.h"
+
+#include "kit/LW.h"
+
+#include <QPainter>
+
+namespace {
+// A separator on the black panel reads as a light grey hairline.
+const QColor kSeparator = QColor::fromRgbF(1, 1, 1, 0.55f);
+}
+
+MenuDivider::MenuDivider(qreal opacity, QWidget* parent) : QWidget(parent), m_opacity(opacity)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MenuDivider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), LW::withOpacity(kSeparator, m_opacity));
+}

@@ -1,0 +1,32 @@
+#include "kit/PrimaryButtonLabel.h"
+
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWStacks.h"
+#include "kit/LWText.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent) : QWidget(parent)
+{
+    const int v = int(std::lround(verticalPadding));
+    auto* stack = lwHStack(this, 0, QMargins(10, v, 10, v));
+    m_title = new LWText(std::move(title), lwSystemFont(10, QFont::DemiBold), QColor(Qt::white));
+    stack->addWidget(m_title, 0, Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PrimaryButtonLabel::setTitle(const QString& title) { m_title->setText(title); }
+
+void PrimaryButtonLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 5, 5);
+    p.fillPath(shape, LW::copper);
+}

@@ -1,0 +1,151 @@
+#include "panel/MixerView.h"
+
+#include "panel/EffectsPage.h"
+#include "panel/PermissionBanner.h"
+#include "panel/StatusBar.h"
+#include "panel/TabHeading.h"
+#include "panel/TopBar.h"
+#include "engine/ApiClient.h"
+#include "menus/AppMixerMenu.h"
+#include "kit/LW.h"
+#include "kit/LWStacks.h"
+#include "panel/NotificationCenter.h"
+
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+// The dark scheme for whatever stock Qt widgets the tree holds (scroll areas,
+// labels, fields): the palette colours on a black window.
+QPalette darkScheme()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, LW::bgDeep);
+    p.setColor(QPalette::Base, LW::bgRow);
+    p.setColor(QPalette::AlternateBase, LW::bgRow);
+    p.setColor(QPalette::WindowText, LW::textPrimary);
+    p.setColor(QPalette::Text, LW::textPrimary);
+    p.setColor(QPalette::ButtonText, LW::textPrimary);
+    p.setColor(QPalette::Button, LW::bgRow);
+    p.setColor(QPalette::Highlight, LW::copper);
+    p.setColor(QPalette::HighlightedText, LW::textPrimary);
+    p.setColor(QPalette::PlaceholderText, LW::textTertiary);
+    p.setColor(QPalette::ToolTipBase, LW::bgRow);
+    p.setColor(QPalette::ToolTipText, LW::textPrimary);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, LW::textTertiary);
+    return p;
+}
+}  // namespace
+
+MixerView::MixerView(std::optional<MainTab> initialTab, QWidget* parent)
+    : MixerView(ApiClient::shared(), initialTab, parent)
+{
+}
+
+MixerView::MixerView(ApiClient& client, std::optional<MainTab> initialTab, QWidget* parent)
+    : QWidget(parent),
+      m_api(client),
+      // The remembered tab is read only when no tab is given.
+      m_tab(initialTab ? *initialTab : MainTab::stored()),
+      m_remembersTab(!initialTab.has_value())
+{
+    setMinimumSize(kMinimumSize);
+    setPalette(darkScheme());
+    setAutoFillBackground(false);
+
+    m_stack = lwVStack(this, 0);
+    m_topBar = new TopBar(m_api);
+    m_statusBar = new StatusBar(m_api, m_tab);
+    m_stack->addWidget(m_topBar);
+    m_stack->addWidget(m_statusBar);
+    buildTabContent();
+
+    connect(&m_api, &ApiClient::isConnectedChanged, this, &MixerView::refreshBanner);
+    connect(&m_api, &ApiClient::statusChanged, this, &MixerView::refreshBanner);
+
+    // Requests for a tab from elsewhere in the program (the engine's "show tab").
+    m_selectObserver = NotificationCenter::defaultCenter().addObserver(MainTab::select, this, [this](const QVariant& object) {
+        if (object.typeId() != QMetaType::QString)
+            return;
+        if (const auto tab = MainTab::fromRawValue(object.toString()))
+            select(*tab);
+    });
+}
+
+MixerView::~MixerView()
+{
+    NotificationCenter::defaultCenter().removeObserver(m_selectObserver);
+}
+
+QWidget* MixerView::tabContent() const { return m_content; }
+PermissionBanner* MixerView::permissionBanner() const { return m_banner; }
+EffectsPage* MixerView::effectsPage() const { return m_effects; }
+QWidget* MixerView::appMixer() const { return m_mixer; }
+TabHeading* MixerView::tabHeading() const { return m_heading; }
+
+bool MixerView::permissionBannerDue(bool isConnected, const std::optional<EngineStatus>& status)
+{
+    return isConnected && (!status || !status->running);
+}
+
+void MixerView::select(MainTab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    buildTabContent();
+    m_statusBar->setTab(tab);
+    if (!m_remembersTab)
+        return;
+    MainTab::store(tab);
+    NotificationCenter::defaultCenter().post(MainTab::changed, tab.rawValue());
+}
+
+void MixerView::buildTabContent()
+{
+    // The old page may be the sender of this change (its heading was pressed):
+    // take it out of the tree now and delete it once its handler has returned.
+    if (m_content) {
+        m_content->hide();
+        m_stack->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_banner = nullptr;
+    m_effects = nullptr;
+    m_mixer = nullptr;
+
+    auto onSelect = [this](MainTab tab) { select(tab); };
+    if (m_tab == MainTab::mixer) {
+        m_heading = new TabHeading(m_tab, onSelect);
+        m_mixer = new AppMixerMenu(m_api, m_heading, QList<RunningApp>{}, false);
+        m_content = m_mixer;
+    } else {
+        auto* page = new QWidget;
+        auto* column = lwVStack(page, 0);
+        m_banner = new PermissionBanner(m_api, QString());
+        m_effects = new EffectsPage(m_api, m_tab, onSelect);
+        m_heading = m_effects->heading();
+        column->addWidget(m_banner);
+        column->addWidget(m_effects, 1);
+        m_content = page;
+        refreshBanner();
+    }
+    m_stack->insertWidget(1, m_content, 1);
+}
+
+void MixerView::refreshBanner()
+{
+    if (!m_banner)
+        return;
+    const auto& status = m_api.status();
+    const bool due = permissionBannerDue(m_api.isConnected(), status);
+    m_banner->setVisible(due);
+    if (due)
+        m_banner->setMessage(status ? status->status : tr("Engine not running"));
+}
+
+void MixerView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), LW::bgDeep);
+}

@@ -1,0 +1,61 @@
+#include "panel/TabHeading.h"
+
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+#include "kit/LWPlainButton.h"
+#include "kit/LWStacks.h"
+#include "kit/LWText.h"
+
+#include <QPointer>
+
+TabHeading::TabHeading(MainTab tab, std::function<void(MainTab)> onSelect, QWidget* parent)
+    : QWidget(parent), m_tab(tab), m_onSelect(std::move(onSelect))
+{
+    auto* stack = lwHStack(this, 14);
+    auto makeButton = [this, stack](MainTab which, const QString& title, LWText*& text) {
+        text = new LWText(title, lwSerif(), LW::textTertiary);
+        auto* button = new LWPlainButton(text);
+        button->setAccessibleName(title);
+        // Checked is how Qt's accessibility marks the selected one of a set.
+        button->setCheckable(true);
+        connect(button, &QAbstractButton::clicked, this, [this, which] {
+            // Selecting may replace the page this row sits on.
+            QPointer<TabHeading> self(this);
+            if (m_onSelect)
+                m_onSelect(which);
+            if (self)
+                restyle();  // a click flips the check state; put it back to the shown tab
+        });
+        stack->addWidget(button, 0, Qt::AlignBaseline);
+        return button;
+    };
+    m_mixerButton = makeButton(MainTab::mixer, tr("App Mixer"), m_mixerText);
+    m_effectsButton = makeButton(MainTab::effects, tr("Effects"), m_effectsText);
+    stack->addStretch(1);
+    restyle();
+}
+
+void TabHeading::setTab(MainTab tab)
+{
+    m_tab = tab;
+    restyle();
+}
+
+LWPlainButton* TabHeading::button(MainTab tab) const
+{
+    return tab == MainTab::mixer ? m_mixerButton : m_effectsButton;
+}
+
+LWText* TabHeading::text(MainTab tab) const
+{
+    return tab == MainTab::mixer ? m_mixerText : m_effectsText;
+}
+
+void TabHeading::restyle()
+{
+    for (MainTab which : {MainTab(MainTab::mixer), MainTab(MainTab::effects)}) {
+        const bool shown = which == m_tab;
+        text(which)->setColor(shown ? LW::textPrimary : LW::textTertiary);
+        button(which)->setChecked(shown);
+    }
+}

@@ -1,0 +1,37 @@
+// The row of tab headings ("App Mixer", "Effects") in the heading font: the
+// shown tab in the primary text colour, the other in the tertiary one. The
+// shown tab's button is marked selected for accessibility (checked). A press
+// asks the owner to select that tab; the owner decides and calls setTab.
+// Main thread only.
+#pragma once
+
+#include "panel/MainTab.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class LWPlainButton;
+class LWText;
+
+class TabHeading : public QWidget {
+    Q_OBJECT
+public:
+    TabHeading(MainTab tab, std::function<void(MainTab)> onSelect, QWidget* parent = nullptr);
+
+    void setTab(MainTab tab);
+    MainTab tab() const { return m_tab; }
+
+    LWPlainButton* button(MainTab tab) const;
+    LWText* text(MainTab tab) const;
+
+private:
+    void restyle();
+
+    MainTab m_tab;
+    std::function<void(MainTab)> m_onSelect;
+    LWPlainButton* m_mixerButton = nullptr;
+    LWPlainButton* m_effectsButton = nullptr;
+    LWText* m_mixerText = nullptr;
+    LWText* m_effectsText = nullptr;
+};
