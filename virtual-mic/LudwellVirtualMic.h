@@ -20,6 +20,8 @@
 
 #include <syslog.h>
 
+#include <atomic>
+
 #define LUDWELL_LOG(...) syslog(LOG_NOTICE, "[LudwellVirtualMic] " __VA_ARGS__)
 
 // The fixed object tree.
@@ -39,7 +41,8 @@ struct DriverState {
     os_unfair_lock ioLock;
     bool ioRunning;
     bool ringMapped;
-    UInt32 refCount;
+    // Adjusted from several control threads at once, without ioLock.
+    std::atomic<UInt32> refCount;
     Float64 hostTicksPerFrame;
     UInt64 anchorHostTime;
     UInt64 periodCount;
