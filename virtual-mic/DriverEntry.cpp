@@ -81,6 +81,7 @@ OSStatus initialize(AudioServerPlugInDriverRef, AudioServerPlugInHostRef inHost)
     gDriverState.ioLock = OS_UNFAIR_LOCK_INIT;
     gDriverState.ioRunning = false;
     gDriverState.ringMapped = false;
+    gDriverState.ringDescriptor = -1;
     gDriverState.hostTicksPerFrame = 0.0;
     gDriverState.anchorHostTime = 0;
     gDriverState.periodCount = 0;
