@@ -3,8 +3,6 @@
 
 #include "LudwellVirtualMic.h"
 
-#include <cstring>
-
 DriverState gDriverState{};
 AudioServerPlugInHostRef gState = nullptr;
 
@@ -60,25 +58,35 @@ HRESULT queryInterface(void* inDriver, REFIID inUUID, LPVOID* outInterface) {
         return E_NOINTERFACE;
     }
     *outInterface = inDriver;
-    ++gDriverState.refCount;
+    gDriverState.refCount.fetch_add(1, std::memory_order_relaxed);
     return S_OK;
 }
 
 // The count only reports: the driver lives in static storage and is never freed.
+// Since nothing is decided on it, relaxed order is enough; atomic it must be, as
+// several control threads add and drop references at once.
 ULONG addRef(void*) {
-    return ++gDriverState.refCount;
+    return gDriverState.refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ULONG release(void*) {
-    return --gDriverState.refCount;
+    return gDriverState.refCount.fetch_sub(1, std::memory_order_relaxed) - 1;
 }
 
 OSStatus initialize(AudioServerPlugInDriverRef, AudioServerPlugInHostRef inHost) {
     // A second initialisation must not leak the mapping the first one made.
     unmapRing();
-    std::memset(&gDriverState, 0, sizeof gDriverState);
+    // Field by field: the count is atomic and set on its own below.
+    gDriverState.ringMapping = nullptr;
+    gDriverState.ioLock = OS_UNFAIR_LOCK_INIT;
+    gDriverState.ioRunning = false;
+    gDriverState.ringMapped = false;
+    gDriverState.ringDescriptor = -1;
+    gDriverState.hostTicksPerFrame = 0.0;
+    gDriverState.anchorHostTime = 0;
+    gDriverState.periodCount = 0;
     gState = inHost;
-    gDriverState.refCount = 1;
+    gDriverState.refCount.store(1, std::memory_order_relaxed);
     mapRing();
     LUDWELL_LOG("initialize called, host=%p", static_cast<const void*>(inHost));
     return kAudioHardwareNoError;

@@ -30,13 +30,32 @@ uint32_t loadField(const uint32_t& field) {
     return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(field)).load(std::memory_order_relaxed);
 }
 
+// Called with ioLock held. The mapped ring when the object still holds the
+// whole record, else null: an object too short counts as no ring until it is
+// long enough again. Only the object's current size tells; the mapping itself
+// cannot be probed without the very fault this avoids. An engine that shrinks
+// the object between this check and the reads that follow still wins; the
+// check keeps that window to one block's copy.
+VirtualMicSharedRing* readableRingLocked() {
+    if (!gDriverState.ringMapped || gDriverState.ringMapping == nullptr) return nullptr;
+    struct stat info {};
+    if (fstat(gDriverState.ringDescriptor, &info) != 0 || info.st_size < off_t(kVirtualMicRingBytes)) return nullptr;
+    return gDriverState.ringMapping;
+}
+
 // Called with ioLock held.
 Float64 sampleRateLocked() {
-    if (gDriverState.ringMapped && gDriverState.ringMapping != nullptr) {
-        const uint32_t rate = loadField(gDriverState.ringMapping->sampleRateHz);
+    if (const VirtualMicSharedRing* ring = readableRingLocked()) {
+        const uint32_t rate = loadField(ring->sampleRateHz);
         if (rate != 0) return Float64(rate);
     }
     return kDefaultSampleRate;
+}
+
+// Called with ioLock held: whether a cycle that starts now delivers frames.
+bool deliversLocked(const VirtualMicSharedRing& ring) {
+    return gDriverState.ioRunning && loadField(ring.magic) == kVirtualMicRingMagic &&
+           virtualMicCapacityFits(loadField(ring.capacity)) && loadField(ring.writerActive) != 0;
 }
 
 void fillSilence(float* buffer, UInt32 frames) {
@@ -49,37 +68,44 @@ void mapRing() {
     const int fd = shm_open(kVirtualMicRingName, O_RDWR, 0644);
     if (fd < 0) return;
 
-    // Touching a mapped page past the end of a shorter object kills the process
-    // with SIGBUS, so a ring that cannot hold the whole record is never mapped.
-    struct stat info {};
-    void* mapping = MAP_FAILED;
-    if (fstat(fd, &info) == 0 && info.st_size >= off_t(kVirtualMicRingBytes)) {
-        mapping = mmap(nullptr, kVirtualMicRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // An object too short today is mapped all the same: the engine may extend
+    // it later, and nothing touches the mapping before checking the size.
+    void* mapping = mmap(nullptr, kVirtualMicRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapping == MAP_FAILED) {
+        close(fd);
+        return;
     }
-    close(fd);
-    if (mapping == MAP_FAILED) return;
 
     bool installed = false;
     {
         IOLockGuard guard;
         if (!gDriverState.ringMapped) {
             gDriverState.ringMapping = static_cast<VirtualMicSharedRing*>(mapping);
+            gDriverState.ringDescriptor = fd;
             gDriverState.ringMapped = true;
             installed = true;
         }
     }
-    if (!installed) munmap(mapping, kVirtualMicRingBytes);  // another thread mapped it first
+    if (!installed) {  // another thread mapped it first
+        munmap(mapping, kVirtualMicRingBytes);
+        close(fd);
+    }
 }
 
 void unmapRing() {
     VirtualMicSharedRing* mapping = nullptr;
+    int fd = -1;
     {
         IOLockGuard guard;
-        if (gDriverState.ringMapped) mapping = gDriverState.ringMapping;
+        if (gDriverState.ringMapped) {
+            mapping = gDriverState.ringMapping;
+            fd = gDriverState.ringDescriptor;
+        }
         gDriverState.ringMapping = nullptr;
         gDriverState.ringMapped = false;
     }
     if (mapping != nullptr) munmap(mapping, kVirtualMicRingBytes);
+    if (fd >= 0) close(fd);
 }
 
 Float64 currentSampleRate() {
@@ -155,34 +181,26 @@ OSStatus doIOOperation(AudioServerPlugInDriverRef, AudioObjectID, AudioObjectID,
     if (ioMainBuffer == nullptr) return kAudioHardwareNoError;
     auto* out = static_cast<float*>(ioMainBuffer);
 
-    bool deliver = false;
-    {
-        IOLockGuard guard;
-        const VirtualMicSharedRing* ring = gDriverState.ringMapping;
-        deliver = gDriverState.ringMapped && ring != nullptr && gDriverState.ioRunning &&
-                  loadField(ring->magic) == kVirtualMicRingMagic && virtualMicCapacityFits(loadField(ring->capacity)) &&
-                  loadField(ring->writerActive) != 0;
-    }
-    if (!deliver) {
-        fillSilence(out, inIOBufferFrameSize);
-        return kAudioHardwareNoError;
-    }
-
     float left[kCopyBlockFrames];
     float right[kCopyBlockFrames];
-    UInt32 remaining = inIOBufferFrameSize;
     UInt32 done = 0;
-    while (remaining > 0) {
-        const UInt32 block = std::min(remaining, kCopyBlockFrames);
+    // The first block also makes the cycle's check whether to deliver at all,
+    // under the same hold of ioLock, so a cycle of up to 4096 frames asks for
+    // the object's size once.
+    do {
+        const UInt32 block = std::min(inIOBufferFrameSize - done, kCopyBlockFrames);
+        bool readable = false;
         {
             IOLockGuard guard;
-            // The device may have been destroyed between blocks.
-            if (gDriverState.ringMapped && gDriverState.ringMapping != nullptr) {
-                readRingBlock(*gDriverState.ringMapping, block, left, right);
-            } else {
-                std::fill(left, left + block, 0.0f);
-                std::fill(right, right + block, 0.0f);
-            }
+            VirtualMicSharedRing* ring = readableRingLocked();
+            readable = ring != nullptr && (done > 0 || deliversLocked(*ring));
+            if (readable && block > 0) readRingBlock(*ring, block, left, right);
+        }
+        if (!readable) {
+            // Silence for the whole buffer, or for the rest of it if the object
+            // shrank or the device was destroyed between blocks.
+            fillSilence(out + size_t(done) * 2, inIOBufferFrameSize - done);
+            return kAudioHardwareNoError;
         }
         float* frame = out + size_t(done) * 2;
         for (UInt32 k = 0; k < block; ++k) {
@@ -190,7 +208,6 @@ OSStatus doIOOperation(AudioServerPlugInDriverRef, AudioObjectID, AudioObjectID,
             frame[2 * k + 1] = right[k];
         }
         done += block;
-        remaining -= block;
-    }
+    } while (done < inIOBufferFrameSize);
     return kAudioHardwareNoError;
 }

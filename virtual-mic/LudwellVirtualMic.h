@@ -5,11 +5,17 @@
 //
 // Real-time rules:
 // - doIOOperation runs on the audio server's IO thread: it never allocates and
-//   makes no system call except through ioLock (uncontended: none at all).
+//   makes one system call per cycle of up to 4096 frames, an fstat of the ring's
+//   descriptor, besides ioLock (uncontended: no system call at all).
 // - Every other operation runs on the audio server's control threads and may
 //   map or unmap the ring.
 // - ioLock guards ioRunning, the clock fields, the mapping fields and every read
-//   of the mapped ring; it is never held across a system call.
+//   of the mapped ring. The only system call made under it is that fstat, which
+//   never blocks; mapping, unmapping and closing happen outside it.
+// - The engine may shrink the ring object at any time, and touching a mapped
+//   page past the object's end kills the audio server with SIGBUS. So nothing
+//   reads or writes the mapping without first finding, under ioLock, that the
+//   object still holds the whole record.
 #pragma once
 
 #include "VirtualMicSharedRing.h"
@@ -19,6 +25,8 @@
 #include <os/lock.h>
 
 #include <syslog.h>
+
+#include <atomic>
 
 #define LUDWELL_LOG(...) syslog(LOG_NOTICE, "[LudwellVirtualMic] " __VA_ARGS__)
 
@@ -39,10 +47,14 @@ struct DriverState {
     os_unfair_lock ioLock;
     bool ioRunning;
     bool ringMapped;
-    UInt32 refCount;
+    // Adjusted from several control threads at once, without ioLock.
+    std::atomic<UInt32> refCount;
     Float64 hostTicksPerFrame;
     UInt64 anchorHostTime;
     UInt64 periodCount;
+    // The mapped object's descriptor, kept open to ask for its current size;
+    // valid while ringMapped.
+    int ringDescriptor;
 };
 
 extern DriverState gDriverState;
@@ -50,11 +62,12 @@ extern AudioServerPlugInHostRef gState;
 extern AudioServerPlugInDriverInterface gInterface;
 extern AudioServerPlugInDriverInterface* gInterfacePtr;
 
-// Mapping routine: maps the engine's ring when it exists and is big enough.
+// Mapping routine: maps the engine's ring when the object exists, whatever its
+// size, and keeps its descriptor.
 void mapRing();
 // Unmaps the ring when it is mapped (waits for a read in progress).
 void unmapRing();
-// The ring's sample rate when the ring is mapped and says one, else 48000.
+// The ring's sample rate when the ring is readable and says one, else 48000.
 Float64 currentSampleRate();
 
 // Slots of the function table.

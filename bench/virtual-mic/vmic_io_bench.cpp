@@ -2,9 +2,17 @@
 // for 512- and 4096-frame requests against a plain loop that interleaves the
 // same number of frames straight from the ring, and counts heap allocations
 // made during the driver's calls (the target is none, and at most 2× the loop).
+// Also measures one fstat of the ring object, the system call the driver makes
+// per cycle to find the object still long enough: on a machine where system
+// calls are dear, that call alone can outweigh the copying of 512 frames.
 
 #include "fixtures/virtual-mic/DriverHost.h"
 #include "fixtures/virtual-mic/RingWriter.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,6 +94,19 @@ double loopNanoseconds(RingWriter& ring, uint32_t frames, int calls, std::vector
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
 }
 
+// One fstat of the ring object's descriptor, as the driver makes per cycle.
+double fstatNanoseconds(int fd, int calls) {
+    struct stat info {};
+    off_t seen = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+        fstat(fd, &info);
+        seen += info.st_size;
+    }
+    asm volatile("" : : "r"(seen) : "memory");
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+}
+
 }  // namespace
 
 int main() {
@@ -133,6 +154,14 @@ int main() {
         std::printf("%-8u %14.1f %14.1f %7.2fx %12ld\n", frames, bestDriver, bestLoop, ratio, gAllocations.load());
         if (ratio > 2.0 || gAllocations.load() != 0) ++failures;
     }
+    const int fd = shm_open(kVirtualMicRingName, O_RDONLY, 0);
+    if (fd >= 0) {
+        double bestFstat = 1e30;
+        for (int round = 0; round < 5; ++round) bestFstat = std::min(bestFstat, fstatNanoseconds(fd, 200000));
+        std::printf("one fstat of the ring object: %.1f ns\n", bestFstat);
+        close(fd);
+    }
+
     host.api().StopIO(host.driver(), 3, 0);
     host.api().DestroyDevice(host.driver(), 3);
     std::printf("%s\n", failures == 0 ? "within target (<= 2x, no allocation)" : "TARGET MISSED");

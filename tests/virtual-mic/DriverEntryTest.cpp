@@ -9,13 +9,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <thread>
 
 namespace {
 
 using DriverEntry = DriverFixture;
 
 const std::string kTag = "[LudwellVirtualMic] ";
+
+// Runs body(0) … body(threads − 1) on that many threads, released together.
+void hammer(int threads, const std::function<void(int)>& body) {
+    std::atomic<bool> go{false};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+            body(t);
+        });
+    }
+    go.store(true, std::memory_order_release);
+    for (std::thread& thread : pool) thread.join();
+}
 
 TEST_F(DriverEntry, LoadingWritesOneConstructorLineBeforeAnythingElse) {
     const auto lines = capturedLogLines();
@@ -87,6 +105,33 @@ TEST_F(DriverEntry, InitializeResetsTheCountToOne) {
     EXPECT_EQ(api().Initialize(driver(), host().hostRef()), 0);
     EXPECT_EQ(api().AddRef(driver()), 2u);
     EXPECT_EQ(api().Release(driver()), 1u);
+}
+
+// The audio server adds and drops references from several control threads at once.
+TEST_F(DriverEntry, CountStaysExactUnderConcurrentAddRefAndRelease) {
+    host().startUp();  // count 1
+    constexpr int kThreads = 4;
+    constexpr ULONG kCallsPerThread = 200000;
+
+    // Every answer of a concurrent AddRef is a different count, and together
+    // they are exactly 2 … 1 + kThreads × kCallsPerThread.
+    std::vector<std::vector<ULONG>> answers(kThreads);
+    hammer(kThreads, [&](int t) {
+        answers[t].reserve(kCallsPerThread);
+        for (ULONG i = 0; i < kCallsPerThread; ++i) answers[t].push_back(api().AddRef(driver()));
+    });
+    std::vector<ULONG> all;
+    for (const auto& a : answers) all.insert(all.end(), a.begin(), a.end());
+    std::sort(all.begin(), all.end());
+    std::vector<ULONG> expected(all.size());
+    std::iota(expected.begin(), expected.end(), ULONG(2));
+    EXPECT_TRUE(all == expected) << "lost or repeated counts: highest " << all.back() << ", expected "
+                                 << expected.back();
+
+    hammer(kThreads, [&](int) {
+        for (ULONG i = 0; i < kCallsPerThread; ++i) api().Release(driver());
+    });
+    EXPECT_EQ(api().AddRef(driver()), 2u);
 }
 
 TEST_F(DriverEntry, InitializeLogsTheHostAndSucceedsWithoutTheRing) {

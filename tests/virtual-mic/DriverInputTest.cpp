@@ -14,6 +14,9 @@ using DriverInput = DriverFixture;
 
 constexpr uint64_t kSilence = ~uint64_t(0);
 
+// The frame number `n` frames before the indices wrap past 2^64.
+constexpr uint64_t before2To64(uint64_t n) { return uint64_t(0) - n; }
+
 // A stretch of the delivered buffer: `count` frames that are either ring frames
 // first, first + 1, … or silence.
 struct Stretch {
@@ -116,7 +119,7 @@ const RingCase kRingCases[] = {
          r.writeSignal(100);
      },
      512, {{0, 100}, {kSilence, 412}}, 100},
-    {"ShortObjectIsNeverMapped", 4096,
+    {"ShortObjectIsNeverRead", 4096,
      [](RingWriter& r) {
          r.setCapacity(1000);  // fits this object, yet the object is shorter than a ring
          r.setWriteIndex(300);
@@ -140,6 +143,24 @@ const RingCase kRingCases[] = {
          r.writeSignal(700);
      },
      512, {{600, 100}, {kSilence, 412}}, 700},
+    // Slots follow the frame number modulo 2^64, then modulo the capacity, so a
+    // capacity that does not divide 2^64 jumps back to slot 0 after the wrap.
+    {"IndicesWrappingPast2To64ContinueAtSlotZero", kVirtualMicRingBytes,
+     [](RingWriter& r) {
+         r.setCapacity(1000);
+         r.setWriteIndex(before2To64(4));
+         r.setReadIndexForTest(before2To64(4));
+         r.writeSignal(8);  // slots 612…615, then 0…3
+     },
+     512, {{before2To64(4), 8}, {kSilence, 504}}, 4},
+    {"NewestFramesAcross2To64AreNotTakenForARestartedWriter", kVirtualMicRingBytes,
+     [](RingWriter& r) {
+         r.setCapacity(1000);
+         r.setWriteIndex(before2To64(600));
+         r.setReadIndexForTest(before2To64(600));
+         r.writeSignal(700);  // writeIndex ends at 100
+     },
+     512, {{before2To64(412), 512}}, 100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ring, RingCases, ::testing::ValuesIn(kRingCases),
