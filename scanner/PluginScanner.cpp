@@ -1,10 +1,9 @@
 #include "PluginScanner.h"
 
 #include "ClapPluginFormat.h"
+#include "XmlSafeText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include "XmlSafeText.h"
 
 #include <algorithm>
 #include <atomic>
