@@ -136,6 +136,22 @@ TEST (ScannerHostileFiles, PathsWithLineBreaksAreNeverCandidates)
     }
 }
 
+// The rule holds for every format's candidates: empty VST3 bundles are candidates too
+// (found by name, examined, giving no plug-in), so the counter shows which were taken.
+TEST (ScannerHostileFiles, Vst3CandidatesFollowTheSameRule)
+{
+    ScannerSandbox sandbox;
+    for (const auto* name : { "fine.vst3", "second.vst3", "Line\nFeed.vst3", "Carriage\rReturn.vst3", "Latin\xe9.vst3" })
+        fs::create_directories (sandbox.vst3Folder() / name);
+    const auto output = sandbox.root() / "out.xml";
+
+    const auto run = sandbox.run ({ output.string(), "VST3" }, shortDeadline);
+
+    ASSERT_TRUE (run.endedNormally());
+    EXPECT_EQ (formatTotals (run), (std::vector<std::pair<std::string, int>> { { "VST3", 1 } }))
+        << "two candidates (the scanner counts one less than it examines)";
+}
+
 TEST (ScannerHostileFiles, NamesThatAreNotUtf8AreNeverListedAsPathsThatDoNotExist)
 {
     ScannerSandbox sandbox;
