@@ -66,9 +66,6 @@ public:
     // checking, or its init fails.
     bool initialisePlugin (const clap_plugin_t* created);
 
-    // The CLAP plug-in, null when there is none (never created, or destroyed).
-    const clap_plugin_t* clapPlugin() const { return plugin; }
-
     // The plug-in's extensions as asked for at creation; null when not offered.
     const clap_plugin_audio_ports_t* audioPortsExtension() const { return audioPortsExt; }
     const clap_plugin_state_t* stateExtension() const { return stateExt; }
