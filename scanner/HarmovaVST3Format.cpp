@@ -1,8 +1,25 @@
 #include "HarmovaVST3Format.h"
 
 #include "CandidatePath.h"
+#include "ElfLibraryCheck.h"
 #include "PluginPathVariable.h"
 #include "XmlSafeText.h"
+
+#include <sys/utsname.h>
+
+namespace
+{
+// The library JUCE's VST3 host opens for a bundle on Linux:
+// <bundle>/Contents/<machine>-linux/<bundle name>.so.
+juce::File bundleLibrary (const juce::String& bundlePath)
+{
+    struct utsname machine {};
+    const auto machineName = ::uname (&machine) == 0 ? juce::String (machine.machine) : juce::String();
+    const juce::File bundle (bundlePath);
+    return bundle.getChildFile ("Contents").getChildFile (machineName + "-linux")
+                 .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+}
+} // namespace
 
 juce::FileSearchPath HarmovaVST3Format::getDefaultLocationsToSearch()
 {
@@ -13,6 +30,11 @@ juce::FileSearchPath HarmovaVST3Format::getDefaultLocationsToSearch()
 void HarmovaVST3Format::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
                                              const juce::String& fileOrIdentifier)
 {
+    // A library cut short would kill the scan inside dlopen (SIGBUS); one that is missing
+    // gives nothing either way.
+    if (! isCompleteElfLibrary (bundleLibrary (fileOrIdentifier)))
+        return;
+
     const auto firstNew = results.size();
     juce::VST3PluginFormat::findAllTypesForFile (results, fileOrIdentifier);
 

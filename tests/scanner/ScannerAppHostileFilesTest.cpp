@@ -113,6 +113,24 @@ TEST (ScannerHostileFiles, CutOffLibrariesAreNotOpened)
     EXPECT_EQ (listedFiles (output), std::vector<std::string> { whole.string() });
 }
 
+#ifdef SCANNER_FIXTURE_JUCE_VST3_LIBRARY
+TEST (ScannerHostileFiles, AVst3BundleWithACutOffLibraryIsNotOpened)
+{
+    ScannerSandbox sandbox;
+    const fs::path library = SCANNER_FIXTURE_JUCE_VST3_LIBRARY;
+    const auto bundle = library.parent_path().parent_path().parent_path();
+    const auto copy = sandbox.vst3Folder() / bundle.filename();
+    fs::copy (bundle, copy, fs::copy_options::recursive);
+    fs::resize_file (copy / fs::relative (library, bundle), 8192);
+    const auto output = sandbox.root() / "out.xml";
+
+    const auto run = sandbox.run ({ output.string(), "VST3" }, shortDeadline);
+
+    ASSERT_TRUE (run.endedNormally()) << "signal " << run.signal;
+    EXPECT_TRUE (listedFiles (output).empty());
+}
+#endif
+
 TEST (ScannerHostileFiles, PathsWithLineBreaksAreNeverCandidates)
 {
     ScannerSandbox sandbox;
