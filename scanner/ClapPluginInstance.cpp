@@ -70,14 +70,22 @@ bool ClapPluginInstance::initialisePlugin (const clap_plugin_t* created)
     if (created == nullptr)
         return false;
 
-    if (! hasRequiredFunctions (*created) || ! created->init (created))
+    if (! hasRequiredFunctions (*created))
     {
         if (created->destroy != nullptr)
             created->destroy (created);
         return false;
     }
 
+    // Held from before init on, as the host callbacks it may make during init expect.
     plugin = created;
+    if (! plugin->init (plugin))
+    {
+        plugin->destroy (plugin);
+        plugin = nullptr;
+        return false;
+    }
+
     const auto extension = [this] (const char* id) -> const void*
     {
         return plugin->get_extension != nullptr ? plugin->get_extension (plugin, id) : nullptr;
