@@ -34,12 +34,8 @@ void CLAP_ABI markDirty (const clap_host_t*) {}
 
 void CLAP_ABI latencyChanged (const clap_host_t* host)
 {
-    auto* instance = instanceOf (host);
-    if (instance == nullptr || instance->plugin == nullptr)
-        return;
-    if (auto* latency = instance->latencyExtension; latency != nullptr && latency->get != nullptr)
-        instance->setLatencySamples ((int) juce::jmin<uint32_t> (latency->get (instance->plugin),
-                                                                 (uint32_t) std::numeric_limits<int>::max()));
+    if (auto* instance = instanceOf (host))
+        instance->latencyChangedByPlugin();
 }
 
 void CLAP_ABI paramsRescan (const clap_host_t*, clap_param_rescan_flags) {}
@@ -58,8 +54,8 @@ bool CLAP_ABI guiRequestResize (const clap_host_t* host, uint32_t width, uint32_
         return true;
     juce::MessageManager::callAsync ([instance, alive = instance->aliveFlag(), width, height]
     {
-        if (alive->load() && instance->resizeCallback)
-            instance->resizeCallback (width, height);
+        if (alive->load())
+            instance->resizeRequestedByPlugin (width, height);
     });
     return true;
 }

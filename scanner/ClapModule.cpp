@@ -1,5 +1,7 @@
 #include "ClapModule.h"
 
+#include "ElfLibraryCheck.h"
+
 #include <dlfcn.h>
 
 #include <map>
@@ -35,7 +37,11 @@ std::shared_ptr<ClapModule> ClapModule::load (const juce::String& path)
     // Owned at once, so that every failure below unwinds through the destructor.
     std::shared_ptr<ClapModule> module (new ClapModule());
 
+    // A library dlopen would map past its end (or a FIFO it would block on) cannot be opened.
     const auto library = chooseClapLibraryFile (juce::File (path));
+    if (! isCompleteElfLibrary (library))
+        return nullptr;
+
     module->handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_LOCAL);
     if (module->handle == nullptr)
         return nullptr;
@@ -50,11 +56,11 @@ std::shared_ptr<ClapModule> ClapModule::load (const juce::String& path)
     module->initialised = true;
 
     if (module->entry->get_factory != nullptr)
-        module->factory = static_cast<const clap_plugin_factory_t*> (module->entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
-    if (module->factory == nullptr
-        || module->factory->get_plugin_count == nullptr
-        || module->factory->get_plugin_descriptor == nullptr
-        || module->factory->create_plugin == nullptr)
+        module->pluginFactory = static_cast<const clap_plugin_factory_t*> (module->entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+    if (module->pluginFactory == nullptr
+        || module->pluginFactory->get_plugin_count == nullptr
+        || module->pluginFactory->get_plugin_descriptor == nullptr
+        || module->pluginFactory->create_plugin == nullptr)
         return nullptr;
 
     cached = module;

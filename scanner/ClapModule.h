@@ -22,13 +22,19 @@ public:
     ClapModule (const ClapModule&) = delete;
     ClapModule& operator= (const ClapModule&) = delete;
 
-    const clap_plugin_factory_t* factory = nullptr;
-    void* handle = nullptr;
-    const clap_plugin_entry_t* entry = nullptr;
-    bool initialised = false;
+    // The plug-in factory; never null for a module that load() handed out.
+    const clap_plugin_factory_t& factory() const { return *pluginFactory; }
+
+    // The entry's init succeeded, so its deinit runs when the module goes.
+    bool isInitialised() const { return initialised; }
 
 private:
     ClapModule() = default;
+
+    const clap_plugin_factory_t* pluginFactory = nullptr;
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    bool initialised = false;
 };
 
 // The file inside a bundle that holds the library: Contents/MacOS/<bundle name>, else

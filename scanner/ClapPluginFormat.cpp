@@ -1,11 +1,14 @@
 #include "ClapPluginFormat.h"
 
+#include "ClapBundleSearch.h"
 #include "ClapModule.h"
 #include "ClapPluginInstance.h"
 #include "HarmovaLV2Format.h"
 #include "HarmovaVST3Format.h"
+#include "XmlSafeText.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -47,14 +50,6 @@ const clap_plugin_descriptor_t* descriptorAt (const clap_plugin_factory_t& facto
     return descriptor;
 }
 
-// The calls our instance makes without further checks; a plug-in lacking one of them
-// cannot be driven.
-bool hasRequiredFunctions (const clap_plugin_t& plugin)
-{
-    return plugin.init != nullptr && plugin.destroy != nullptr && plugin.activate != nullptr
-        && plugin.deactivate != nullptr && plugin.start_processing != nullptr
-        && plugin.stop_processing != nullptr && plugin.process != nullptr;
-}
 // A folder named in CLAP_PATH: absolute, "~"-relative, or relative to the working folder.
 juce::File folderFromSetting (const juce::String& piece)
 {
@@ -78,7 +73,7 @@ void ClapPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescrip
     if (module == nullptr)
         return;
 
-    const auto& factory = *module->factory;
+    const auto& factory = module->factory();
     const auto count = pluginCount (factory);
     const juce::File bundle (fileOrIdentifier);
 
@@ -106,13 +101,18 @@ void ClapPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescrip
         description->numOutputChannels = 2;
         description->hasSharedContainer = count > 1;
         description->hasARAExtension = false;
+        keepXmlCharsOnly (*description);
     }
 }
 
 bool ClapPluginFormat::fileMightContainThisPluginType (const juce::String& fileOrIdentifier)
 {
-    const juce::File file (fileOrIdentifier);
-    return file.hasFileExtension (".clap") && file.exists();
+    // A regular file (a library) or a folder (a bundle): anything else, such as a FIFO or
+    // a device, could block or harm whoever opens it.
+    struct stat info {};
+    return juce::File (fileOrIdentifier).hasFileExtension (".clap")
+        && ::stat (fileOrIdentifier.toRawUTF8(), &info) == 0
+        && (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode));
 }
 
 juce::String ClapPluginFormat::getNameOfPluginFromIdentifier (const juce::String& fileOrIdentifier)
@@ -138,18 +138,7 @@ juce::StringArray ClapPluginFormat::searchPathsForPlugins (const juce::FileSearc
                                                            bool recursive,
                                                            bool)
 {
-    juce::StringArray found;
-    for (int i = 0; i < directoriesToSearch.getNumPaths(); ++i)
-    {
-        const auto folder = directoriesToSearch[i];
-        if (! folder.isDirectory())
-            continue;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*.clap",
-                                                                juce::File::findFilesAndDirectories,
-                                                                juce::File::FollowSymlinks::yes))
-            found.addIfNotAlreadyThere (entry.getFile().getFullPathName());
-    }
-    return found;
+    return findClapCandidates (directoriesToSearch, recursive);
 }
 
 juce::FileSearchPath ClapPluginFormat::getDefaultLocationsToSearch()
@@ -184,63 +173,46 @@ void ClapPluginFormat::createPluginInstance (const juce::PluginDescription& desc
         return;
     }
 
-    auto instance = std::make_unique<ClapPluginInstance> (module, description);
-    module.reset(); // the instance holds it from here on
+    // The instance holds the module from here on, and with it the factory.
+    const auto& factory = module->factory();
+    auto instance = std::make_unique<ClapPluginInstance> (std::move (module), description);
 
-    const auto& factory = *instance->module->factory;
+    const clap_plugin_t* created = nullptr;
     for (uint32_t k = 0; k < pluginCount (factory); ++k)
     {
         const auto* descriptor = descriptorAt (factory, k);
-        if (descriptor == nullptr || idHash (*descriptor) != instance->description.uniqueId)
+        if (descriptor == nullptr || idHash (*descriptor) != description.uniqueId)
             continue;
         // A descriptor without an id matches as the empty id; never pass the plug-in null.
-        instance->plugin = factory.create_plugin (&factory, &instance->host,
-                                                  descriptor->id != nullptr ? descriptor->id : "");
+        created = factory.create_plugin (&factory, instance->clapHost(),
+                                         descriptor->id != nullptr ? descriptor->id : "");
         break;
     }
 
-    auto* plugin = instance->plugin;
-    if (plugin != nullptr && ! hasRequiredFunctions (*plugin))
+    if (instance->initialisePlugin (created))
     {
-        if (plugin->destroy != nullptr)
-            plugin->destroy (plugin);
-        instance->plugin = plugin = nullptr;
-    }
-
-    if (plugin != nullptr)
-    {
-        if (! plugin->init (plugin))
-        {
-            plugin->destroy (plugin);
-            instance->plugin = nullptr;
-        }
-        else
-        {
-            const auto extension = [plugin] (const char* id) -> const void*
-            {
-                return plugin->get_extension != nullptr ? plugin->get_extension (plugin, id) : nullptr;
-            };
-            instance->audioPortsExtension = static_cast<const clap_plugin_audio_ports_t*> (extension (CLAP_EXT_AUDIO_PORTS));
-            instance->stateExtension = static_cast<const clap_plugin_state_t*> (extension (CLAP_EXT_STATE));
-            instance->latencyExtension = static_cast<const clap_plugin_latency_t*> (extension (CLAP_EXT_LATENCY));
-            instance->guiExtension = static_cast<const clap_plugin_gui_t*> (extension (CLAP_EXT_GUI));
-            callback (std::move (instance), {});
-            return;
-        }
+        callback (std::move (instance), {});
+        return;
     }
 
     callback (nullptr, "The CLAP plugin " + description.name + " could not be created.");
     instance.reset();
 }
 
-void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager)
+void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager, const juce::String& onlyFormat)
 {
+    const auto wanted = [&onlyFormat] (const char* name) { return onlyFormat.isEmpty() || onlyFormat == name; };
+
     // The stock formats as our thin subclasses (they also read VST3_PATH and LV2_PATH),
     // in the order JUCE's own defaults would come, then ours.
    #if JUCE_PLUGINHOST_AU && JUCE_MAC
-    manager.addFormat (new juce::AudioUnitPluginFormat());
+    if (wanted ("AudioUnit"))
+        manager.addFormat (new juce::AudioUnitPluginFormat());
    #endif
-    manager.addFormat (new HarmovaVST3Format());
-    manager.addFormat (new HarmovaLV2Format());
-    manager.addFormat (new ClapPluginFormat());
+    if (wanted ("VST3"))
+        manager.addFormat (new HarmovaVST3Format());
+    if (wanted ("LV2"))
+        manager.addFormat (new HarmovaLV2Format());
+    if (wanted ("CLAP"))
+        manager.addFormat (new ClapPluginFormat());
 }

@@ -32,7 +32,8 @@ private:
                                PluginCreationCallback callback) override;
 };
 
-// Registers the stock formats (JUCE 7's addDefaultFormats: VST3 and LV2 on Linux)
-// and then one ClapPluginFormat. The scanner may change this body to register its
-// own subclasses of the stock formats instead of the defaults.
-void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager);
+// Registers the stock formats (our thin subclasses of JUCE's VST3 and LV2 formats on
+// Linux) and then one ClapPluginFormat, in that order. With `onlyFormat` set, only the
+// format of exactly that name is registered (none for an unknown name): a scan of one
+// format then neither pays for the others' set-up nor leaves their files behind.
+void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager, const juce::String& onlyFormat = {});

@@ -51,6 +51,70 @@ ClapPluginInstance::ClapPluginInstance (std::shared_ptr<ClapModule> moduleToHold
     host.request_callback = hostRequestCallback;
 }
 
+namespace
+{
+// The calls our instance makes without further checks; a plug-in lacking one of them
+// cannot be driven.
+bool hasRequiredFunctions (const clap_plugin_t& plugin)
+{
+    return plugin.init != nullptr && plugin.destroy != nullptr && plugin.activate != nullptr
+        && plugin.deactivate != nullptr && plugin.start_processing != nullptr
+        && plugin.stop_processing != nullptr && plugin.process != nullptr;
+}
+} // namespace
+
+bool ClapPluginInstance::initialisePlugin (const clap_plugin_t* created)
+{
+    jassert (plugin == nullptr);
+
+    if (created == nullptr)
+        return false;
+
+    if (! hasRequiredFunctions (*created))
+    {
+        if (created->destroy != nullptr)
+            created->destroy (created);
+        return false;
+    }
+
+    // Held from before init on, as the host callbacks it may make during init expect.
+    plugin = created;
+    if (! plugin->init (plugin))
+    {
+        plugin->destroy (plugin);
+        plugin = nullptr;
+        return false;
+    }
+
+    const auto extension = [this] (const char* id) -> const void*
+    {
+        return plugin->get_extension != nullptr ? plugin->get_extension (plugin, id) : nullptr;
+    };
+    audioPortsExt = static_cast<const clap_plugin_audio_ports_t*> (extension (CLAP_EXT_AUDIO_PORTS));
+    stateExt = static_cast<const clap_plugin_state_t*> (extension (CLAP_EXT_STATE));
+    latencyExt = static_cast<const clap_plugin_latency_t*> (extension (CLAP_EXT_LATENCY));
+    guiExt = static_cast<const clap_plugin_gui_t*> (extension (CLAP_EXT_GUI));
+    return true;
+}
+
+void ClapPluginInstance::setResizeCallback (std::function<void (uint32_t width, uint32_t height)> callback)
+{
+    resizeCallback = std::move (callback);
+}
+
+void ClapPluginInstance::latencyChangedByPlugin()
+{
+    if (plugin == nullptr || latencyExt == nullptr || latencyExt->get == nullptr)
+        return;
+    setLatencySamples ((int) juce::jmin<uint32_t> (latencyExt->get (plugin), (uint32_t) std::numeric_limits<int>::max()));
+}
+
+void ClapPluginInstance::resizeRequestedByPlugin (uint32_t width, uint32_t height)
+{
+    if (resizeCallback)
+        resizeCallback (width, height);
+}
+
 ClapPluginInstance::~ClapPluginInstance()
 {
     // First of all, so that callbacks already posted never reach a dying instance.
@@ -91,15 +155,15 @@ bool ClapPluginInstance::buildPorts (PortSet& ports, bool isInput)
     ports.channelPointers.clear();
 
     std::vector<uint32_t> channelCounts;
-    if (audioPortsExtension != nullptr && audioPortsExtension->count != nullptr && audioPortsExtension->get != nullptr)
+    if (audioPortsExt != nullptr && audioPortsExt->count != nullptr && audioPortsExt->get != nullptr)
     {
-        const auto count = audioPortsExtension->count (plugin, isInput);
+        const auto count = audioPortsExt->count (plugin, isInput);
         if (count > maxPortsPerDirection)
             return false;
         for (uint32_t index = 0; index < count; ++index)
         {
             clap_audio_port_info_t info {};
-            const auto channels = audioPortsExtension->get (plugin, index, isInput, &info) ? info.channel_count : 0u;
+            const auto channels = audioPortsExt->get (plugin, index, isInput, &info) ? info.channel_count : 0u;
             if (channels > maxChannelsPerPort)
                 return false;
             channelCounts.push_back (channels);
@@ -156,8 +220,8 @@ void ClapPluginInstance::prepareToPlay (double sampleRate, int maximumExpectedSa
         return;
 
     activated = true;
-    if (latencyExtension != nullptr && latencyExtension->get != nullptr)
-        setLatencySamples ((int) juce::jmin<uint32_t> (latencyExtension->get (plugin),
+    if (latencyExt != nullptr && latencyExt->get != nullptr)
+        setLatencySamples ((int) juce::jmin<uint32_t> (latencyExt->get (plugin),
                                                        (uint32_t) std::numeric_limits<int>::max()));
 }
 
@@ -239,24 +303,24 @@ void ClapPluginInstance::changeProgramName (int, const juce::String&) {}
 
 void ClapPluginInstance::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (plugin == nullptr || stateExtension == nullptr || stateExtension->save == nullptr)
+    if (plugin == nullptr || stateExt == nullptr || stateExt->save == nullptr)
         return;
 
     // Replaces the block's content; on close the block holds exactly what was written.
     juce::MemoryOutputStream memory (destData, false);
     const clap_ostream_t stream { &memory, writeToMemory };
-    stateExtension->save (plugin, &stream);
+    stateExt->save (plugin, &stream);
 }
 
 void ClapPluginInstance::setStateInformation (const void* data, int sizeInBytes)
 {
     if (plugin == nullptr || sizeInBytes <= 0 || data == nullptr
-        || stateExtension == nullptr || stateExtension->load == nullptr)
+        || stateExt == nullptr || stateExt->load == nullptr)
         return;
 
     juce::MemoryInputStream memory (data, (size_t) sizeInBytes, false);
     const clap_istream_t stream { &memory, readFromMemory };
-    stateExtension->load (plugin, &stream);
+    stateExt->load (plugin, &stream);
 }
 
 bool ClapPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const

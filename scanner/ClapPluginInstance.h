@@ -57,6 +57,30 @@ public:
     // The liveness guard that posted host callbacks hold on to.
     std::shared_ptr<std::atomic<bool>> aliveFlag() const { return alive; }
 
+    // The host structure to hand the factory's create_plugin; its host_data is this.
+    const clap_host_t* clapHost() const { return &host; }
+
+    // Takes over a plug-in the factory just created with clapHost(): runs its init and
+    // asks for the extensions we use. False, with the plug-in destroyed again and the
+    // instance left without one, when it is null, lacks a function we call without
+    // checking, or its init fails.
+    bool initialisePlugin (const clap_plugin_t* created);
+
+    // The plug-in's extensions as asked for at creation; null when not offered.
+    const clap_plugin_audio_ports_t* audioPortsExtension() const { return audioPortsExt; }
+    const clap_plugin_state_t* stateExtension() const { return stateExt; }
+    const clap_plugin_latency_t* latencyExtension() const { return latencyExt; }
+    const clap_plugin_gui_t* guiExtension() const { return guiExt; }
+
+    // Called with the size a plug-in's editor asks for, on the message thread.
+    void setResizeCallback (std::function<void (uint32_t width, uint32_t height)> callback);
+
+    // The latency extension's "changed": reads the plug-in's latency again and reports it.
+    void latencyChangedByPlugin();
+
+    // A resize the plug-in asked for, run on the message thread while the instance lives.
+    void resizeRequestedByPlugin (uint32_t width, uint32_t height);
+
     struct PortSet
     {
         std::vector<clap_audio_buffer_t> buffers;
@@ -64,20 +88,19 @@ public:
         std::vector<std::vector<float*>> channelPointers;
     };
 
-    // Filled by ClapPluginFormat::createPluginInstance and read by the host callbacks.
+private:
+    bool buildPorts (PortSet& ports, bool isInput);
+    void stopAndDeactivate();
+
     const clap_plugin_t* plugin = nullptr;
-    const clap_plugin_gui_t* guiExtension = nullptr;
+    const clap_plugin_gui_t* guiExt = nullptr;
     std::function<void (uint32_t width, uint32_t height)> resizeCallback;
     std::shared_ptr<ClapModule> module;
     juce::PluginDescription description;
     clap_host_t host {};
-    const clap_plugin_audio_ports_t* audioPortsExtension = nullptr;
-    const clap_plugin_state_t* stateExtension = nullptr;
-    const clap_plugin_latency_t* latencyExtension = nullptr;
-
-private:
-    bool buildPorts (PortSet& ports, bool isInput);
-    void stopAndDeactivate();
+    const clap_plugin_audio_ports_t* audioPortsExt = nullptr;
+    const clap_plugin_state_t* stateExt = nullptr;
+    const clap_plugin_latency_t* latencyExt = nullptr;
 
     PortSet inputPorts;
     PortSet outputPorts;

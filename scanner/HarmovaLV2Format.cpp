@@ -1,8 +1,39 @@
 #include "HarmovaLV2Format.h"
 
+#include "CandidatePath.h"
 #include "PluginPathVariable.h"
+#include "XmlSafeText.h"
 
+#include <cstdlib>
 #include <string>
+
+namespace harmova_detail
+{
+PrivateTemporaryFolderDuringConstruction::PrivateTemporaryFolderDuringConstruction()
+    : privateFolder ("LudwellPluginScanner-lv2-")
+{
+    if (privateFolder.getFolder() == juce::File())
+        return;
+
+    if (const char* current = std::getenv ("TMPDIR"))
+        savedTemporaryFolder = current;
+
+    redirected = ::setenv ("TMPDIR", privateFolder.getFolder().getFullPathName().toRawUTF8(), 1) == 0;
+}
+
+void PrivateTemporaryFolderDuringConstruction::restoreTemporaryFolder()
+{
+    if (! redirected)
+        return;
+
+    if (savedTemporaryFolder)
+        ::setenv ("TMPDIR", savedTemporaryFolder->c_str(), 1);
+    else
+        ::unsetenv ("TMPDIR");
+
+    redirected = false;
+}
+} // namespace harmova_detail
 
 juce::String decodeUtf8ReadAsBytes (const juce::String& text)
 {
@@ -28,6 +59,7 @@ juce::String decodeUtf8ReadAsBytes (const juce::String& text)
 
 HarmovaLV2Format::HarmovaLV2Format()
 {
+    restoreTemporaryFolder();
     hold.release();
 }
 
@@ -50,6 +82,7 @@ void HarmovaLV2Format::findAllTypesForFile (juce::OwnedArray<juce::PluginDescrip
         description.category = decodeUtf8ReadAsBytes (description.category);
         description.version = decodeUtf8ReadAsBytes (description.version);
         description.fileOrIdentifier = decodeUtf8ReadAsBytes (description.fileOrIdentifier);
+        keepXmlCharsOnly (description);
     }
 }
 
@@ -71,10 +104,13 @@ juce::StringArray HarmovaLV2Format::searchPathsForPlugins (const juce::FileSearc
 
     // A plug-in URI may hold non-ASCII characters too; garbled, it finds nothing when
     // the base format looks it up again (it encodes the text back as UTF-8).
-    for (auto& uri : uris)
-        uri = decodeUtf8ReadAsBytes (uri);
+    juce::StringArray candidates;
 
-    return uris;
+    for (const auto& uri : uris)
+        if (const auto decoded = decodeUtf8ReadAsBytes (uri); isUsableCandidatePath (decoded))
+            candidates.add (decoded);
+
+    return candidates;
 }
 
 juce::FileSearchPath HarmovaLV2Format::getDefaultLocationsToSearch()

@@ -1,10 +1,16 @@
-// JUCE's LV2 format, still named "LV2", with three differences: it also searches the
+// JUCE's LV2 format, still named "LV2", with these differences: it also searches the
 // folders of LV2_PATH (before JUCE's own defaults), it decodes the names and URIs it
-// hands out as the UTF-8 they are (JUCE 7 takes them byte by byte), and it keeps the
-// bundled LV2 library's warnings off standard error. Message thread only, like the format it extends.
+// hands out as the UTF-8 they are (JUCE 7 takes them byte by byte), it keeps the
+// bundled LV2 library's warnings off standard error, it offers no URI with a line break
+// as a candidate, and the support files JUCE writes to the temporary folder go into a
+// folder of our own that a later run removes should this one be killed. Message thread
+// only, like the format it extends.
 #pragma once
 
+#include "PrivateTemporaryFolder.h"
 #include "StandardErrorHold.h"
+
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,9 +22,23 @@ struct HoldDuringConstruction
 {
     StandardErrorHold hold;
 };
+
+// Points the temporary folder (TMPDIR) at a private folder while the base format below
+// is being constructed: that is when JUCE creates its LV2 support folder there, and
+// removes it again only when the format is destroyed normally.
+struct PrivateTemporaryFolderDuringConstruction
+{
+    PrivateTemporaryFolderDuringConstruction();
+    void restoreTemporaryFolder();
+
+    PrivateTemporaryFolder privateFolder;
+    std::optional<std::string> savedTemporaryFolder;
+    bool redirected = false;
+};
 } // namespace harmova_detail
 
 class HarmovaLV2Format : private harmova_detail::HoldDuringConstruction,
+                         private harmova_detail::PrivateTemporaryFolderDuringConstruction,
                          public juce::LV2PluginFormat
 {
 public:

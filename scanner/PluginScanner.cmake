@@ -6,9 +6,10 @@ add_library(ludwell_stock_formats STATIC
   HarmovaVST3Format.cpp
   HarmovaLV2Format.cpp
   PluginPathVariable.cpp
+  PrivateTemporaryFolder.cpp
   StandardErrorHold.cpp)
 target_include_directories(ludwell_stock_formats PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(ludwell_stock_formats PUBLIC ludwell_juce)
+target_link_libraries(ludwell_stock_formats PUBLIC ludwell_scan_rules ludwell_juce)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(ludwell_stock_formats PRIVATE -Wall -Wextra)
 endif()

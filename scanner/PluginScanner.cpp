@@ -1,72 +1,68 @@
 #include "PluginScanner.h"
 
 #include "ClapPluginFormat.h"
+#include "XmlSafeText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
 constexpr auto pedalFileName = "LudwellDeadPedal.txt";
 
-// Characters XML 1.0 cannot carry at all, not even as a character reference.
-// JUCE's writer turns them into "&#1;"-style references, which every parser rejects,
-// so a plug-in with a control character in its name would spoil the whole list.
-bool isXmlChar (juce::juce_wchar c)
+// The formats hand out XML-safe descriptions; only blacklist entries, lines of a pedal
+// file, can still hold a character XML cannot carry. Checking them costs as little as
+// the blacklist is long, so a write costs us nothing that grows with the plug-in list.
+void keepBlacklistXmlSafe (const juce::KnownPluginList& list, juce::XmlElement& xml)
 {
-    return c == 0x9 || c == 0xA || c == 0xD
-        || (c >= 0x20 && c <= 0xD7FF)
-        || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
+    const auto blacklist = list.getBlacklistedFiles();
+
+    if (std::all_of (blacklist.begin(), blacklist.end(), [] (const auto& entry) { return isXmlSafe (entry); }))
+        return;
+
+    for (auto* entry : xml.getChildWithTagNameIterator ("BLACKLISTED"))
+        entry->setAttribute ("id", withXmlCharsOnly (entry->getStringAttribute ("id")));
 }
 
-juce::String withXmlCharsOnly (const juce::String& text)
+// Deleting first is meant for an earlier list (or a link to one). Whatever else the
+// path names (a FIFO, a device, a folder) is left alone, and the write is not made.
+bool mayReplace (const juce::File& outputFile)
 {
-    bool clean = true;
-
-    for (auto p = text.getCharPointer(); clean && ! p.isEmpty();)
-        clean = isXmlChar (p.getAndAdvance());
-
-    if (clean)
-        return text;
-
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        result += juce::String::charToString (isXmlChar (c) ? c : (juce::juce_wchar) 0xFFFD);
-    }
-
-    return result;
-}
-
-void keepXmlCharsOnly (juce::XmlElement& element)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto value = element.getAttributeValue (i);
-        const auto safe = withXmlCharsOnly (value);
-
-        if (safe != value)
-            element.setAttribute (element.getAttributeName (i), safe);
-    }
-
-    for (auto* child : element.getChildIterator())
-        keepXmlCharsOnly (*child);
+    struct stat info {};
+    if (::lstat (outputFile.getFullPathName().toRawUTF8(), &info) != 0)
+        return true; // nothing there, or nothing reachable: the write fails by itself
+    return S_ISREG (info.st_mode) || S_ISLNK (info.st_mode);
 }
 
 // The engine reads this file while the scan runs; every write holds the whole list so far.
 void writeOutputFile (const juce::KnownPluginList& list, const juce::File& outputFile)
 {
+    if (! mayReplace (outputFile))
+        return;
+
     if (auto xml = list.createXml())
     {
-        keepXmlCharsOnly (*xml);
+        keepBlacklistXmlSafe (list, *xml);
         outputFile.deleteFile();
         xml->writeTo (outputFile, {});
     }
+}
+
+// Set for as long as the scan runs. A plug-in that calls exit() while being examined
+// would otherwise end the scanner with status 0 and no complete list: a failure
+// reported as success. The pedal already names that plug-in, as after a crash.
+std::atomic<bool> scanRunning { false };
+constexpr int statusWhenAPluginEndedTheScan = 3;
+
+void refuseExitDuringScan()
+{
+    if (scanRunning.load())
+        std::_Exit (statusWhenAPluginEndedTheScan);
 }
 } // namespace
 
@@ -92,8 +88,13 @@ void PluginScannerApp::initialise (const juce::String&)
     // relative to the working directory.
     const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (outputArgument);
 
+    std::atexit (refuseExitDuringScan);
+    std::at_quick_exit (refuseExitDuringScan);
+    scanRunning = true;
+
+    // Only the formats the filter selects: an unknown name scans nothing either way.
     juce::AudioPluginFormatManager formatManager;
-    addHarmovaPluginFormats (formatManager);
+    addHarmovaPluginFormats (formatManager, formatFilter);
     juce::KnownPluginList pluginList;
 
     const auto pedalFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (pedalFileName);
@@ -129,6 +130,7 @@ void PluginScannerApp::initialise (const juce::String&)
     }
 
     juce::Logger::writeToLog ("Scan complete. Found " + juce::String (counter) + " plugins.");
+    scanRunning = false;
     quit();
 }
 

@@ -7,7 +7,12 @@
 // temporary folder, output file and plug-ins on the disk's temporary folder, and on
 // tmpfs, because the dead-man's-pedal file is replaced (write + rename) twice per
 // candidate and a rename over a file is much dearer on a disk file system.
+//   growth                 CLAP-only scans of 1,000, 2,000 and 4,000 copies: whole-process
+//                          wall and user CPU time, and how each doubling grows them. The
+//                          list is rewritten after every fifth candidate, so the framework's
+//                          share grows with the square of the candidates; ours must not.
 // Targets: per candidate ≤ 3× the floor, start-up ≤ 150 ms.
+// `scanner_bench growth` runs only the growth figures, `scanner_bench base` only the rest.
 #include "clap/entry.h"
 #include "clap/factory/plugin-factory.h"
 
@@ -49,6 +54,7 @@ struct Timing
 {
     double wall = -1.0;
     double cpu = -1.0;
+    double user = -1.0;
 };
 
 double median (std::vector<double> values)
@@ -85,7 +91,8 @@ Timing timeScan (const fs::path& root, const fs::path& clapFolder)
     if (! started || ::wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return {};
 
-    return { seconds (Clock::now() - start), seconds (usage.ru_utime) + seconds (usage.ru_stime) };
+    return { seconds (Clock::now() - start), seconds (usage.ru_utime) + seconds (usage.ru_stime),
+             seconds (usage.ru_utime) };
 }
 
 // The least any host must do per file: load it, initialise, read the descriptors, unload.
@@ -181,14 +188,69 @@ bool measure (const fs::path& base, const char* label)
 
     return true;
 }
+
+// Whole-process times of CLAP-only scans of growing numbers of candidates.
+bool measureGrowth (const fs::path& base)
+{
+    auto pattern = (base / "scanner-growth-XXXXXX").string();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return false;
+
+    const fs::path root = pattern;
+    for (const auto* folder : { "home", "tmp", "many" })
+        fs::create_directories (root / folder);
+
+    constexpr int growthRounds = 3;
+    std::printf ("\ngrowth (%s), CLAP-only scans, median of %d rounds, whole process\n", base.c_str(), growthRounds);
+    std::printf ("  candidates      wall s    user s   user per candidate   user growth vs half\n");
+    int present = 0;
+    double previousUser = -1.0;
+    bool ok = true;
+
+    for (const int candidates : { 1000, 2000, 4000 })
+    {
+        for (; present < candidates; ++present)
+            fs::copy_file (SCANNER_FIXTURE_PLAIN, root / "many" / ("plain" + std::to_string (present) + ".clap"));
+
+        timeScan (root, root / "many");   // warms the page cache
+        std::vector<double> walls, users;
+        for (int r = 0; r < growthRounds; ++r)
+        {
+            const auto t = timeScan (root, root / "many");
+            ok = ok && t.wall >= 0;
+            walls.push_back (t.wall);
+            users.push_back (t.user);
+        }
+
+        const auto user = median (users);
+        std::printf ("  %10d  %10.2f  %8.2f   %15.1f us", candidates, median (walls), user, user / candidates * 1e6);
+        if (previousUser > 0)
+            std::printf ("   %6.2f x", user / previousUser);
+        std::printf ("\n");
+        previousUser = user;
+    }
+
+    fs::remove_all (root);
+    return ok;
+}
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
-    bool ok = measure (fs::temp_directory_path(), "temporary folder");
+    const std::string only = argc > 1 ? argv[1] : "";
+    bool ok = true;
+    const bool tmpfs = fs::is_directory ("/dev/shm") && ::access ("/dev/shm", W_OK) == 0;
 
-    if (fs::is_directory ("/dev/shm") && ::access ("/dev/shm", W_OK) == 0)
-        ok = measure ("/dev/shm", "tmpfs") && ok;
+    if (only != "growth")
+    {
+        ok = measure (fs::temp_directory_path(), "temporary folder") && ok;
+
+        if (tmpfs)
+            ok = measure ("/dev/shm", "tmpfs") && ok;
+    }
+
+    if (only != "base")
+        ok = measureGrowth (tmpfs ? fs::path ("/dev/shm") : fs::temp_directory_path()) && ok;
 
     if (! ok)
         std::fprintf (stderr, "a run failed\n");

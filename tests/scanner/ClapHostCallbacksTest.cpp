@@ -114,7 +114,7 @@ TEST_F (ClapHostCallbacksTest, requestsFromAnotherThreadRunOnTheMessageThreadInO
     auto created = create (fixture ("ticker"), "Ticker");
     ASSERT_NE (created.instance, nullptr);
     std::vector<std::pair<uint32_t, uint32_t>> resizes;
-    created.clap()->resizeCallback = [&] (uint32_t w, uint32_t h) { resizes.emplace_back (w, h); };
+    created.clap()->setResizeCallback ([&] (uint32_t w, uint32_t h) { resizes.emplace_back (w, h); });
 
     created.instance->prepareToPlay (48000.0, 64);
     EXPECT_EQ (countEvent ("ticker:worker main=0 audio=1"), 1);
@@ -146,7 +146,7 @@ TEST_F (ClapHostCallbacksTest, requestsPostedBeforeDestructionNeverReachThePlugi
     auto created = create (fixture ("ticker"), "Ticker");
     ASSERT_NE (created.instance, nullptr);
     bool resized = false;
-    created.clap()->resizeCallback = [&] (uint32_t, uint32_t) { resized = true; };
+    created.clap()->setResizeCallback ([&] (uint32_t, uint32_t) { resized = true; });
     created.instance->prepareToPlay (48000.0, 64);
 
     created.instance.reset(); // the library is unloaded too

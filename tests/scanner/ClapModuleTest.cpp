@@ -39,8 +39,8 @@ TEST_F (ClapModuleTest, loadsOfOnePathWhileHeldShareOneModuleAndOneInit)
 
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first, second);
-    EXPECT_TRUE (first->initialised);
-    EXPECT_NE (first->factory, nullptr);
+    EXPECT_TRUE (first->isInitialised());
+    EXPECT_NE (first->factory().get_plugin_count, nullptr);
     EXPECT_EQ (countEvent ("gain:entry.init path=" + fixture ("gain").toStdString()), 1);
 }
 

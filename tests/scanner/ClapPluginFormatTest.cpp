@@ -3,6 +3,8 @@
 #include "ClapTestSupport.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace clapTest;
 
@@ -122,6 +124,8 @@ TEST_F (ClapPluginFormatTest, fileTestsNamesAndExistence)
     ASSERT_TRUE (wrongExtension.create());
     const auto bundleFolder = folder.getChildFile ("Folder.clap");
     ASSERT_TRUE (bundleFolder.createDirectory());
+    const auto fifo = folder.getChildFile ("Fifo.clap");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     ClapPluginFormat format;
     struct Case { const char* why; juce::String path; bool expected; };
@@ -131,6 +135,7 @@ TEST_F (ClapPluginFormatTest, fileTestsNamesAndExistence)
         { "a bundle folder", bundleFolder.getFullPathName(), true },
         { "another extension", wrongExtension.getFullPathName(), false },
         { "missing file", folder.getChildFile ("missing.clap").getFullPathName(), false },
+        { "a FIFO, which would block whoever opens it", fifo.getFullPathName(), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (format.fileMightContainThisPluginType (c.path), c.expected) << c.why;
@@ -207,6 +212,35 @@ TEST_F (ClapPluginFormatTest, searchFindsBundlesInOrderOnceAndSkipsMissingFolder
     root.deleteRecursively();
 }
 
+TEST_F (ClapPluginFormatTest, searchFollowsLinksButWalksEachRealFolderOnceAndTakesOnlyFilesAndFolders)
+{
+    juce::TemporaryFile scratch;
+    const auto root = scratch.getFile();
+    ASSERT_TRUE (root.getChildFile ("a").createDirectory());
+    ASSERT_TRUE (root.getChildFile ("OK.clap").create());
+    ASSERT_TRUE (root.getChildFile ("elsewhere/Far.clap").create());
+    const auto link = [&root] (const char* target, const char* name)
+    {
+        ASSERT_EQ (::symlink (target, root.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+    };
+    link ("..", "a/up");                       // a cycle back to the root
+    link ("../elsewhere", "a/far");            // a real folder reached through a link...
+    link ("../OK.clap", "a/Again.clap");       // ...and the same file under a second name
+    link ("nowhere", "Dangling.clap");
+    ASSERT_EQ (::mkfifo (root.getChildFile ("Fifo.clap").getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::FileSearchPath paths;
+    paths.add (root);
+    const auto found = ClapPluginFormat().searchPathsForPlugins (paths, true, false);
+
+    EXPECT_EQ (found.size(), 2) << found.joinIntoString ("\n");
+    EXPECT_TRUE (found.contains (root.getChildFile ("OK.clap").getFullPathName())
+                 || found.contains (root.getChildFile ("a/Again.clap").getFullPathName()));
+    EXPECT_TRUE (found.contains (root.getChildFile ("elsewhere/Far.clap").getFullPathName())
+                 || found.contains (root.getChildFile ("a/far/Far.clap").getFullPathName()));
+    root.deleteRecursively();
+}
+
 TEST_F (ClapPluginFormatTest, defaultLocationsAreTheClapPathPiecesThenTheLinuxFolders)
 {
     const auto* previous = std::getenv ("CLAP_PATH");
@@ -248,12 +282,12 @@ TEST_F (ClapPluginFormatTest, creationPassesOurHostAndQueriesTheExtensions)
     EXPECT_EQ (countEvent ("gain:create host=Harmova/Orvane/1.0 v1.2.10"), 1);
     EXPECT_EQ (countEvent ("gain:init"), 1);
     const auto* clap = created.clap();
-    EXPECT_NE (clap->audioPortsExtension, nullptr);
-    EXPECT_NE (clap->stateExtension, nullptr);
-    EXPECT_NE (clap->latencyExtension, nullptr);
-    EXPECT_NE (clap->guiExtension, nullptr);
-    EXPECT_STREQ (clap->host.url, ClapPluginInstance::productUrl);
-    EXPECT_EQ (clap->host.host_data, clap);
+    EXPECT_NE (clap->audioPortsExtension(), nullptr);
+    EXPECT_NE (clap->stateExtension(), nullptr);
+    EXPECT_NE (clap->latencyExtension(), nullptr);
+    EXPECT_NE (clap->guiExtension(), nullptr);
+    EXPECT_STREQ (clap->clapHost()->url, ClapPluginInstance::productUrl);
+    EXPECT_EQ (clap->clapHost()->host_data, clap);
     ClapPluginFormat format;
     EXPECT_FALSE (format.requiresUnblockedMessageThreadDuringCreation (created.instance->getPluginDescription()));
 }

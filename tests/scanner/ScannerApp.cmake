@@ -15,9 +15,10 @@ target_compile_definitions(ScannerAppTests PRIVATE
   SCANNER_FIXTURE_PLAIN="$<TARGET_FILE:scanner_fixture_plain>"
   SCANNER_FIXTURE_CRASH="$<TARGET_FILE:scanner_fixture_crash>"
   SCANNER_FIXTURE_ODD_NAMES="$<TARGET_FILE:scanner_fixture_odd_names>"
+  SCANNER_FIXTURE_EXIT="$<TARGET_FILE:scanner_fixture_exit>"
   SCANNER_FIXTURE_LV2_METADATA_DIR="${SCANNER_FIXTURE_LV2_METADATA_DIR}")
 add_dependencies(ScannerAppTests LudwellPluginScanner
-  scanner_fixture_plain scanner_fixture_crash scanner_fixture_odd_names)
+  scanner_fixture_plain scanner_fixture_crash scanner_fixture_odd_names scanner_fixture_exit)
 
 # The JUCE-built plug-in exists only when the JUCE CMake functions were available.
 if(TARGET scanner_fixture_gain_VST3 AND TARGET scanner_fixture_gain_LV2)

@@ -31,3 +31,23 @@ TEST (ScannerXml, OddNamesSurviveAsWellFormedUtf8)
     EXPECT_EQ (plugin["file"], bundle.string());
     EXPECT_EQ (plugin["category"], "Effect");
 }
+
+TEST (ScannerXml, APedalLineXmlCannotCarryStillGivesAWellFormedList)
+{
+    ScannerSandbox sandbox;
+    copyFixture (SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1);
+    // Left by someone else: UTF-16LE with a byte-order mark, one entry a line.
+    std::string pedal = "\xFF\xFE";
+    for (const char c : std::string ("/elsewhere/Bell\a.clap\r\n"))
+        pedal += std::string { c, '\0' };
+    writeFile (sandbox.pedalFile(), pedal);
+    const auto output = sandbox.root() / "out.xml";
+
+    ASSERT_TRUE (sandbox.run ({ output.string(), "CLAP" }).endedNormally());
+
+    std::string error;
+    const auto xml = parseScannerXml (readFile (output), &error);
+    ASSERT_TRUE (xml) << error;
+    EXPECT_EQ (xml->blacklisted(), std::vector<std::string> { "/elsewhere/Bell\xEF\xBF\xBD.clap" });
+    EXPECT_EQ (xml->plugins().size(), 1u);
+}

@@ -1,6 +1,8 @@
 #include "ScannerProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -172,12 +174,28 @@ void drainWatch (int watch, const std::string& fileName, std::vector<OutputEvent
 }
 } // namespace
 
-ScannerRun ScannerSandbox::run (const std::vector<std::string>& arguments) const
+ScannerRun ScannerSandbox::run (const std::vector<std::string>& arguments, std::chrono::seconds deadline) const
 {
     ScannerRun result;
     auto child = spawnScanner (rootFolder, environment, arguments);
+    const auto end = std::chrono::steady_clock::now() + deadline;
 
-    while (readSome (child.errorPipe, result.standardError)) {}
+    for (bool open = true; open;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now());
+
+        if (left.count() <= 0)
+        {
+            ::kill (child.pid, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+
+        pollfd fd { child.errorPipe, POLLIN, 0 };
+
+        if (::poll (&fd, 1, (int) std::min<long long> (left.count(), 1000)) > 0)
+            open = readSome (child.errorPipe, result.standardError);
+    }
 
     finish (child, result);
     return result;

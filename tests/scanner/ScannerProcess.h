@@ -2,6 +2,7 @@
 // user's own plug-in folders, temporary folder and display never reach it. Test thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@ struct ScannerRun
 {
     int exitCode = -1;   // set when the program ended by itself
     int signal = 0;      // set when a signal ended it
+    bool timedOut = false; // it was still running at the deadline and was killed
     std::string standardError;
 
     std::vector<std::string> errorLines() const;
@@ -42,8 +44,11 @@ public:
     // session bus are passed on.
     std::map<std::string, std::string> environment;
 
-    // Runs the scanner with these arguments in the sandbox root and waits for it.
-    ScannerRun run (const std::vector<std::string>& arguments) const;
+    // Runs the scanner with these arguments in the sandbox root and waits for it, at
+    // most `deadline`: a scanner still running then is killed (SIGKILL) and the run is
+    // marked timedOut, so a scan that never ends fails its test instead of hanging it.
+    ScannerRun run (const std::vector<std::string>& arguments,
+                    std::chrono::seconds deadline = std::chrono::seconds (60)) const;
 
     // Same, and records every deletion and new version of `outputFile` as it happens.
     ScannerRun runWatching (const std::vector<std::string>& arguments,
