@@ -78,14 +78,16 @@ QUrl ApiClient::baseURLFromEnvironment()
 
 QUrl ApiClient::requestURL(const QUrl& base, const QString& path)
 {
-    QString basePath = base.path();
+    // Work on the encoded path: decoding would turn an escaped slash in the
+    // base ("ok%2Fsub", one segment) into a separator (two segments).
+    QString basePath = base.path(QUrl::FullyEncoded);
     while (basePath.endsWith(QLatin1Char('/')))
         basePath.chop(1);
     QString tail = path;
     while (tail.startsWith(QLatin1Char('/')))
         tail.remove(0, 1);
     QUrl url = base;
-    url.setPath(basePath + QLatin1Char('/') + tail);
+    url.setPath(basePath + QLatin1Char('/') + tail, QUrl::TolerantMode);
     return url;
 }
 
