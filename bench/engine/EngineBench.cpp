@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -40,6 +41,14 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
          + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of the calling thread.
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
 long peakRssKiB()
@@ -86,16 +95,24 @@ int main(int argc, char** argv)
     QObject::connect(client.get(), &ApiClient::metersChanged, [&] { ++meterUpdates; });
 
     // A 5 ms timer that notes the longest gap between its ticks: how long the
-    // event loop (the panel's UI thread) was kept from everything else.
+    // event loop (the panel's UI thread) was kept from everything else. On a
+    // busy machine part of a gap is time the thread was not running at all,
+    // so the thread's own CPU time over the gap is noted too.
     QElapsedTimer sinceTick;
     qint64 worstGapNs = 0;
+    double worstBusyNs = 0;
+    double threadCpuAtTick = threadCpuNs();
     bool measuring = false;
     QTimer stallProbe;
     stallProbe.setTimerType(Qt::PreciseTimer);
     stallProbe.setInterval(5);
     QObject::connect(&stallProbe, &QTimer::timeout, [&] {
-        if (measuring)
+        const double cpuNow = threadCpuNs();
+        if (measuring) {
             worstGapNs = std::max(worstGapNs, sinceTick.nsecsElapsed());
+            worstBusyNs = std::max(worstBusyNs, cpuNow - threadCpuAtTick);
+        }
+        threadCpuAtTick = cpuNow;
         sinceTick.restart();
     });
     stallProbe.start();
@@ -134,7 +151,8 @@ int main(int argc, char** argv)
     std::printf("client CPU: %.2f s in %d s = %.2f%% of one core (target <= 2%%)\n", cpuUsed, seconds,
                 100.0 * cpuUsed / seconds);
     std::printf("client peak RSS: %.1f MB (target <= 120 MB)\n", double(peakRssKiB()) / 1024.0);
-    std::printf("worst event-loop stall: %.1f ms; quit (from due to client gone): %.1f ms\n",
-                double(worstGapNs) / 1e6 - 5.0, quitMs);
+    std::printf("worst event-loop stall: %.1f ms (of which the thread ran %.1f ms); quit (from due to client "
+                "gone): %.1f ms\n",
+                double(worstGapNs) / 1e6 - 5.0, worstBusyNs / 1e6, quitMs);
     return 0;
 }
