@@ -129,6 +129,10 @@ HttpSession::HttpSession(QObject* parent)
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
+    m_resumeTimer = new QTimer(this);
+    m_resumeTimer->setSingleShot(true);
+    m_resumeTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_resumeTimer, &QTimer::timeout, this, &HttpSession::resumePaused);
 
     m_multi = curl_multi_init();
     CURLM* multi = static_cast<CURLM*>(m_multi);
@@ -159,6 +163,7 @@ HttpSession::~HttpSession()
     // A waiter resumed from one of these may be what destroys the session,
     // while the notifier or timer is still emitting: let the loop delete them.
     m_timer->stop();
+    m_resumeTimer->stop();
     for (auto& [fd, watch] : m_sockets)
         for (QSocketNotifier* notifier : {watch.read, watch.write})
             if (notifier)
@@ -243,11 +248,7 @@ HttpSession::PendingReply HttpSession::send(Request request)
     // transfers that happen to finish meanwhile resume from the event loop,
     // not from inside this call.
     if (!m_driving && m_kickPending) {
-        m_kickPending = false;
-        m_driving = true;
-        int running = 0;
-        curl_multi_socket_action(static_cast<CURLM*>(m_multi), CURL_SOCKET_TIMEOUT, 0, &running);
-        m_driving = false;
+        socketAction(CURL_SOCKET_TIMEOUT, 0);
         std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
         // This request may be done already (its caller then never waits).
         std::erase_if(finished, [](const auto& t) { return !t->waiter; });
@@ -332,23 +333,35 @@ void HttpSession::drive(int fd, int events)
 {
     if (m_driving)
         return;
+    socketAction(fd, events);
+    // curl is idle now. Resuming a waiter may destroy this session, so
+    // nothing below touches a member.
+    resume(collectFinished());
+}
+
+void HttpSession::socketAction(int fd, int events)
+{
     m_driving = true;
     m_kickPending = false;
     m_receivedThisTurn = 0;
     int running = 0;
     curl_multi_socket_action(static_cast<CURLM*>(m_multi), curl_socket_t(fd), events, &running);
     m_driving = false;
-    if (std::exchange(m_anyPaused, false))
-        QTimer::singleShot(receivePause, Qt::PreciseTimer, this, &HttpSession::resumePaused);
-    // curl is idle now. Resuming a waiter may destroy this session, so
-    // nothing below touches a member.
-    resume(collectFinished());
+    pauseIfAsked();
+}
+
+void HttpSession::pauseIfAsked()
+{
+    if (std::exchange(m_anyPaused, false) && !m_resumeTimer->isActive())
+        m_resumeTimer->start(receivePause);
 }
 
 void HttpSession::resumePaused()
 {
-    if (m_driving)
+    if (m_driving) {
+        m_resumeTimer->start(receivePause);
         return;
+    }
     m_driving = true;
     m_receivedThisTurn = 0;
     // Unpausing hands the kept chunk over at once and asks (through the
@@ -358,8 +371,7 @@ void HttpSession::resumePaused()
             curl_easy_pause(static_cast<CURL*>(easy), CURLPAUSE_CONT);
     }
     m_driving = false;
-    if (std::exchange(m_anyPaused, false))
-        QTimer::singleShot(receivePause, Qt::PreciseTimer, this, &HttpSession::resumePaused);
+    pauseIfAsked();
     std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
     if (!finished.empty())
         resumeLater(std::move(finished));

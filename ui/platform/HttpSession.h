@@ -93,6 +93,8 @@ private:
     static int onTimer(void* multi, long timeoutMs, void* self);
     static int onCloseSocket(void* self, int fd);
     static size_t receiveReply(char* data, size_t size, size_t count, void* transfer);
+    void socketAction(int fd, int events);
+    void pauseIfAsked();
     void resumePaused();
     void onReadable(int fd);
     void watchSocket(int fd, int what);
@@ -101,6 +103,7 @@ private:
 
     void* m_multi = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_resumeTimer = nullptr;  // paused transfers go on when it fires
     bool m_driving = false;
     bool m_kickPending = false;  // curl asked to be driven as soon as possible
     qsizetype m_receivedThisTurn = 0;  // reply bytes taken in this turn of the loop
