@@ -18,9 +18,10 @@ constexpr auto pollPeriod = 1000ms;
 constexpr auto meterPeriod = std::chrono::nanoseconds(1'000'000'000 / 30);
 constexpr auto appRoutePeriod = 100ms;
 
-// The largest reply, "/available", is about 115 bytes per plug-in: some 0.6 MB
-// for a user with 5,000 plug-ins. Anything beyond this is not an engine reply,
-// and is refused before it costs the UI thread much time or memory.
+// The largest reply, "/available", takes about 115 bytes per plug-in: some
+// 0.6 MB for a user with 5,000 plug-ins; this cap holds over 30,000. Anything
+// beyond it is not an engine reply, and is refused before it costs the UI
+// thread much time or memory.
 constexpr qsizetype maxReadReplyBytes = 4 * 1024 * 1024;
 // A change's reply body is never looked at. A short one is drained so the
 // connection stays usable; a longer one is not received at all.

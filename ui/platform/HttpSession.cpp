@@ -48,10 +48,6 @@ struct HttpSession::Transfer {
     }
 };
 
-namespace {
-
-}  // namespace
-
 size_t HttpSession::receiveReply(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<HttpSession::Transfer*>(user);
@@ -347,10 +343,10 @@ void HttpSession::socketAction(int fd, int events)
     int running = 0;
     curl_multi_socket_action(static_cast<CURLM*>(m_multi), curl_socket_t(fd), events, &running);
     m_driving = false;
-    pauseIfAsked();
+    scheduleResume();
 }
 
-void HttpSession::pauseIfAsked()
+void HttpSession::scheduleResume()
 {
     if (std::exchange(m_anyPaused, false) && !m_resumeTimer->isActive())
         m_resumeTimer->start(receivePause);
@@ -371,7 +367,7 @@ void HttpSession::resumePaused()
             curl_easy_pause(static_cast<CURL*>(easy), CURLPAUSE_CONT);
     }
     m_driving = false;
-    pauseIfAsked();
+    scheduleResume();
     std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
     if (!finished.empty())
         resumeLater(std::move(finished));

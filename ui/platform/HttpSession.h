@@ -2,7 +2,8 @@
 // libcurl's multi interface, driven by the Qt event loop, awaited from
 // coroutines. Every request is sent at once: no per-host cap, no queue, no
 // retry of our own. Idle connections are kept for reuse. Reply bodies are
-// bounded: kept up to a limit, or dropped as they arrive.
+// bounded (kept up to a limit, or dropped as they arrive) and received in
+// portions, so that no server can hold the event loop for long.
 // Threading: create, use and destroy on one thread that runs a Qt event loop.
 #pragma once
 
@@ -94,7 +95,7 @@ private:
     static int onCloseSocket(void* self, int fd);
     static size_t receiveReply(char* data, size_t size, size_t count, void* transfer);
     void socketAction(int fd, int events);
-    void pauseIfAsked();
+    void scheduleResume();
     void resumePaused();
     void onReadable(int fd);
     void watchSocket(int fd, int what);
