@@ -24,7 +24,7 @@ public:
     // nests deeper than maxDepth or holds more than maxValues values.
     static std::optional<JsonValue> parse(QByteArrayView text);
     static constexpr int maxDepth = 64;
-    static constexpr int maxValues = 1'000'000;
+    static constexpr int maxValues = 500'000;
 
     Kind kind() const;
     bool isNull() const { return kind() == Kind::Null; }
