@@ -274,9 +274,15 @@ TEST(ApiClientCore, RequestPathsGoBelowTheBasePath)
         {"http://127.0.0.1:9000/api", "http://127.0.0.1:9000/api/status"},
         {"http://127.0.0.1:9000/api/", "http://127.0.0.1:9000/api/status"},
         {"http://127.0.0.1:9000/a/b", "http://127.0.0.1:9000/a/b/status"},
+        // Escapes in the base path stay as written: an escaped slash is no separator.
+        {"http://127.0.0.1:9000/ok%2Fsub", "http://127.0.0.1:9000/ok%2Fsub/status"},
+        {"http://127.0.0.1:9000/ok%2Fsub/", "http://127.0.0.1:9000/ok%2Fsub/status"},
+        {"http://127.0.0.1:9000/a%20b/c%25d", "http://127.0.0.1:9000/a%20b/c%25d/status"},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(ApiClient::requestURL(QUrl(row.base), "/status").toString(), QString(row.expected)) << row.base;
+    for (const Row& row : rows) {
+        EXPECT_EQ(ApiClient::requestURL(QUrl(row.base, QUrl::StrictMode), "/status").toEncoded(), QByteArray(row.expected))
+            << row.base;
+    }
 
     FakeEngine engine;
     QUrl base = engine.baseURL();

@@ -3,7 +3,9 @@
 #include "engine/EngineRecords.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cfloat>
 #include <functional>
 
 namespace {
@@ -122,7 +124,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"device_empty_name", Devices, R"({"devices":[{"uid":"x","name":""}],"current":"x"})", true},
         Case{"device_lacks_uid", Devices, R"({"devices":[{"name":"Out"}],"current":"x"})", false},
         Case{"presets_not_strings", Presets, R"({"presets":["default",1]})", false},
-        Case{"available_instrument_flag_number", Available, R"([{"name":"S","manufacturer":"K","format":"VST3","category":"Synth","is_instrument":0}])", false}),
+        Case{"available_instrument_flag_number", Available, R"([{"name":"S","manufacturer":"K","format":"VST3","category":"Synth","is_instrument":0}])", false},
+        // Only JSON is JSON: what a lenient reader lets through fails.
+        Case{"raw_nul_in_string", Status, status("status", QString("\"Run") + QChar(0) + "ning\""), false},
+        Case{"raw_tab_in_string", Status, status("status", "\"Run\tning\""), false},
+        Case{"raw_newline_in_key", Status, status().replace("\"version\"", "\"ver\nsion\""), false},
+        Case{"invalid_escape", Status, status("status", R"("a\qb")"), false},
+        Case{"lone_surrogate_escape", Status, status("status", R"("\ud800")"), false},
+        Case{"invalid_utf8", Status, status().replace("\"Running\"", "\"caf\xe9\""), false},
+        Case{"number_without_leading_digit", Status, status("sample_rate", ".5"), false},
+        Case{"number_ending_in_point", Status, status("sample_rate", "1."), false},
+        Case{"number_point_before_exponent", Status, status("sample_rate", "1.e3"), false},
+        Case{"number_leading_zero", Status, status("buffer_size", "0256"), false},
+        Case{"number_plus_sign", Status, status("buffer_size", "+256"), false},
+        Case{"single_quoted_string", Status, status("status", "'Running'"), false},
+        Case{"comment", Status, status().replace("{", "{/* c */"), false},
+        Case{"nested_deeper_than_any_reply", Status, status("colour", QString(200, '[') + QString(200, ']')), false},
+        // Every valid number suits a Double field.
+        Case{"double_beyond_double_range", Status, status("tempo_bpm", "1e309"), true},
+        Case{"double_below_double_range", Status, status("tempo_bpm", "1e-400"), true},
+        Case{"double_huge_negative", Status, status("monitor_gain_db", "-1e400"), true},
+        Case{"double_many_digits", Status, status("tempo_bpm", "120.00000000000000000000000000001"), true},
+        // Int is decided from the number as written, never through a double.
+        Case{"int_below_int64", Status, status("buffer_size", "-9223372036854775809"), false},
+        Case{"int_int64_min_with_fraction", Status, status("buffer_size", "-9223372036854775808.5"), false},
+        Case{"int_tiny_fraction", Status, status("buffer_size", "1.0000000000000000001"), false},
+        Case{"int_int64_max_written_whole", Status, status("buffer_size", "9223372036854775807.0"), true},
+        Case{"int_int64_max_as_exponent", Status, status("buffer_size", "9.223372036854775807e18"), true},
+        Case{"int_beyond_int64_as_exponent", Status, status("buffer_size", "9.223372036854775808e18"), false},
+        Case{"int_huge_exponent", Status, status("buffer_size", "1e4000"), false},
+        Case{"int_zero_huge_exponent", Status, status("buffer_size", "0e4000"), true},
+        Case{"int_negative_exponent_whole", Status, status("buffer_size", "2560e-1"), true},
+        Case{"int_negative_exponent_fraction", Status, status("buffer_size", "25e-1"), false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(DecodedValues, OptionalListsAndNumbersKeepWhatTheEngineSent)
@@ -144,6 +177,72 @@ TEST(DecodedValues, OptionalListsAndNumbersKeepWhatTheEngineSent)
     ASSERT_TRUE(racks);
     EXPECT_EQ(racks->at(0).missing, QList<QString>{"Old EQ"});
     EXPECT_FALSE(racks->at(1).missing.has_value());
+}
+
+TEST(DecodedValues, NumbersAreReadFromTheirLiteral)
+{
+    struct IntRow {
+        const char* literal;
+        std::int64_t expected;
+    };
+    for (const IntRow& row : {IntRow{"9007199254740993.0", 9007199254740993}, IntRow{"9007199254740993", 9007199254740993},
+                              IntRow{"9223372036854775807.0", INT64_MAX}, IntRow{"-9223372036854775808", INT64_MIN},
+                              IntRow{"-9223372036854775808.000", INT64_MIN}, IntRow{"1E+2", 100},
+                              IntRow{"-0.0", 0}, IntRow{"12.5e1", 125}}) {
+        const auto decoded = decodeReply<EngineStatus>(status("buffer_size", row.literal));
+        ASSERT_TRUE(decoded) << row.literal;
+        EXPECT_EQ(decoded->bufferSize, row.expected) << row.literal;
+    }
+    struct DoubleRow {
+        const char* literal;
+        double expected;
+    };
+    for (const DoubleRow& row : {DoubleRow{"1e309", DBL_MAX}, DoubleRow{"-1e309", -DBL_MAX}, DoubleRow{"1e-400", 0.0},
+                                 DoubleRow{"0.1", 0.1}, DoubleRow{"9007199254740993", 9007199254740992.0},
+                                 DoubleRow{"-2.5e-3", -0.0025}, DoubleRow{"1e4000", DBL_MAX},
+                                 DoubleRow{"4.9e-324", 4.9e-324}, DoubleRow{"-1e-400", -0.0}}) {
+        const auto decoded = decodeReply<EngineStatus>(status("tempo_bpm", row.literal));
+        ASSERT_TRUE(decoded) << row.literal;
+        EXPECT_EQ(decoded->tempoBpm, row.expected) << row.literal;
+    }
+    // With a key repeated, the last value counts.
+    const auto repeated = decodeReply<EngineStatus>(status().replace("{", "{\"version\":\"old\","));
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->version, "1.4.2");
+    // Escapes decode to the characters they stand for.
+    const auto escaped = decodeReply<EngineStatus>(status("status", R"("a\u00e9\n\ud83c\udfb5\/")"));
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->status, QString::fromUtf8("a\u00e9\n\U0001F3B5/"));
+}
+
+// Replies one byte away from valid ones: whatever decodes must be JSON.
+TEST(DecodedValues, NothingThatIsNotJsonDecodes)
+{
+    const QList<QPair<std::function<bool(const QByteArray&)>, QByteArray>> seeds{
+        {Status, status("scan", scanOk)},
+        {Routes, "{\"routes\":[" + route + "],\"all_muted\":false}"},
+        {Racks, "[" + rack + "]"},
+        {Meters, R"({"racks":[{"id":"sys","pre_l":0.25,"pre_r":1e-3,"post_l":1.5,"post_r":-1}]})"},
+    };
+    QByteArray edits(".e-+0\\\"\t,:[]{}xu");
+    edits.append('\0');
+    edits.append('\x80');
+    int tried = 0;
+    for (const auto& [decodes, seed] : seeds) {
+        for (qsizetype at = 0; at < seed.size(); ++at) {
+            QList<QByteArray> variants{QByteArray(seed).remove(at, 1)};
+            for (const char c : edits) {
+                variants.append(QByteArray(seed).insert(at, c));
+                variants.append(QByteArray(seed).replace(at, 1, QByteArray(1, c)));
+            }
+            for (const QByteArray& body : variants) {
+                ++tried;
+                if (decodes(body))
+                    EXPECT_TRUE(nlohmann::json::accept(body.begin(), body.end())) << body.constData();
+            }
+        }
+    }
+    EXPECT_GT(tried, 1000);
 }
 
 TEST(DecodedValues, Identities)

@@ -18,6 +18,15 @@ constexpr auto pollPeriod = 1000ms;
 constexpr auto meterPeriod = std::chrono::nanoseconds(1'000'000'000 / 30);
 constexpr auto appRoutePeriod = 100ms;
 
+// The largest reply, "/available", takes about 115 bytes per plug-in: some
+// 0.6 MB for a user with 5,000 plug-ins; this cap holds over 30,000. Anything
+// beyond it is not an engine reply, and is refused before it costs the UI
+// thread much time or memory.
+constexpr qsizetype maxReadReplyBytes = 4 * 1024 * 1024;
+// A change's reply body is never looked at. A short one is drained so the
+// connection stays usable; a longer one is not received at all.
+constexpr qsizetype maxChangeReplyBytes = 64 * 1024;
+
 // A body holding a number JSON cannot carry (NaN, infinity) is not sent at
 // all rather than sent with the number silently turned into null.
 bool serialisable(const QJsonValue& value)
@@ -78,14 +87,16 @@ QUrl ApiClient::baseURLFromEnvironment()
 
 QUrl ApiClient::requestURL(const QUrl& base, const QString& path)
 {
-    QString basePath = base.path();
+    // Work on the encoded path: decoding would turn an escaped slash in the
+    // base ("ok%2Fsub", one segment) into a separator (two segments).
+    QString basePath = base.path(QUrl::FullyEncoded);
     while (basePath.endsWith(QLatin1Char('/')))
         basePath.chop(1);
     QString tail = path;
     while (tail.startsWith(QLatin1Char('/')))
         tail.remove(0, 1);
     QUrl url = base;
-    url.setPath(basePath + QLatin1Char('/') + tail);
+    url.setPath(basePath + QLatin1Char('/') + tail, QUrl::TolerantMode);
     return url;
 }
 
@@ -98,6 +109,7 @@ QCoro::Task<std::optional<T>> ApiClient::get(QString path)
     request.method = "GET";
     request.url = requestURL(m_baseURL, path);
     request.timeout = readTimeout;
+    request.maxReplyBytes = maxReadReplyBytes;
     // The client may be gone when this resumes: touch no member below.
     const HttpSession::Reply reply = co_await m_session->send(std::move(request));
     if (!reply.ok)
@@ -127,6 +139,10 @@ QCoro::Task<bool> ApiClient::post(QString path, QJsonObject body, QString method
     request.method = method.toUtf8();
     request.url = requestURL(m_baseURL, path);
     request.timeout = changeTimeout;
+    request.replyBody = HttpSession::Request::Body::Discard;
+    request.maxReplyBytes = maxChangeReplyBytes;
+    // An engine must never apply one change twice.
+    request.atMostOnce = true;
     request.headers.append("Content-Type: application/json");
     if (serialisable(QJsonValue(body)))
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);

@@ -3,13 +3,9 @@
 // partial record or partial list ever leaves this file.
 #include "engine/EngineRecords.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMetaType>
-#include <QVariant>
+#include "engine/JsonValue.h"
 
-#include <cmath>
+#include <string_view>
 
 QString PluginInfo::id() const
 {
@@ -25,55 +21,46 @@ namespace {
 
 // ---- Scalars ----------------------------------------------------------------
 
-bool readValue(const QJsonValue& v, bool& out)
+bool readValue(const JsonValue& v, bool& out)
 {
-    if (!v.isBool())
-        return false;
-    out = v.toBool();
-    return true;
+    const std::optional<bool> value = v.toBool();
+    if (value)
+        out = *value;
+    return value.has_value();
 }
 
-bool readValue(const QJsonValue& v, double& out)
+bool readValue(const JsonValue& v, double& out)
 {
-    if (!v.isDouble())
-        return false;
-    out = v.toDouble();
-    return true;
+    const std::optional<double> value = v.toDouble();
+    if (value)
+        out = *value;
+    return value.has_value();
 }
 
-// The parser keeps whole numbers as 64-bit integers; a value built in memory
-// may still hold a whole double, which counts as long as it fits.
-bool readValue(const QJsonValue& v, std::int64_t& out)
+// Only a whole number within 64 bits, decided from the number as written.
+bool readValue(const JsonValue& v, std::int64_t& out)
 {
-    if (!v.isDouble())
-        return false;
-    if (v.toVariant().metaType().id() == QMetaType::LongLong) {
-        out = v.toInteger();
-        return true;
-    }
-    const double d = v.toDouble();
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -limit || d >= limit)
-        return false;
-    out = static_cast<std::int64_t>(d);
-    return true;
+    const std::optional<std::int64_t> value = v.toInt();
+    if (value)
+        out = *value;
+    return value.has_value();
 }
 
-bool readValue(const QJsonValue& v, QString& out)
+bool readValue(const JsonValue& v, QString& out)
 {
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
+    std::optional<QString> value = v.toString();
+    if (value)
+        out = std::move(*value);
+    return value.has_value();
 }
 
 template <typename T>
-bool readValue(const QJsonValue& v, QList<T>& out);
+bool readValue(const JsonValue& v, QList<T>& out);
 
 // Nested records go through their own decoder.
 template <typename T>
     requires std::is_class_v<T>
-bool readValue(const QJsonValue& v, T& out)
+bool readValue(const JsonValue& v, T& out)
 {
     std::optional<T> decoded = decodeRecord<T>(v);
     if (!decoded)
@@ -83,14 +70,14 @@ bool readValue(const QJsonValue& v, T& out)
 }
 
 template <typename T>
-bool readValue(const QJsonValue& v, QList<T>& out)
+bool readValue(const JsonValue& v, QList<T>& out)
 {
-    if (!v.isArray())
+    const std::vector<JsonValue>* elements = v.elements();
+    if (!elements)
         return false;
-    const QJsonArray array = v.toArray();
     QList<T> list;
-    list.reserve(array.size());
-    for (const QJsonValue& element : array) {
+    list.reserve(qsizetype(elements->size()));
+    for (const JsonValue& element : *elements) {
         T item{};
         if (!readValue(element, item))
             return false;
@@ -104,124 +91,124 @@ bool readValue(const QJsonValue& v, QList<T>& out)
 
 // Present, not null, of the right type.
 template <typename T>
-bool requiredKey(const QJsonObject& o, QLatin1StringView key, T& out)
+bool requiredKey(const JsonValue& o, std::string_view key, T& out)
 {
-    const auto it = o.constFind(key);
-    if (it == o.constEnd() || it->isNull())
+    const JsonValue* value = o.member(key);
+    if (!value || value->isNull())
         return false;
-    return readValue(*it, out);
+    return readValue(*value, out);
 }
 
 // Absent or null gives no value; anything else must decode.
 template <typename T>
-bool optionalKey(const QJsonObject& o, QLatin1StringView key, std::optional<T>& out)
+bool optionalKey(const JsonValue& o, std::string_view key, std::optional<T>& out)
 {
-    const auto it = o.constFind(key);
-    if (it == o.constEnd() || it->isNull()) {
+    const JsonValue* value = o.member(key);
+    if (!value || value->isNull()) {
         out.reset();
         return true;
     }
-    T value{};
-    if (!readValue(*it, value))
+    T decoded{};
+    if (!readValue(*value, decoded))
         return false;
-    out = std::move(value);
+    out = std::move(decoded);
     return true;
 }
 
-using namespace Qt::StringLiterals;
+using namespace std::string_view_literals;
 
 // ---- Records ----------------------------------------------------------------
 
-bool fill(const QJsonObject& o, ScanStatus& r)
+bool fill(const JsonValue& o, ScanStatus& r)
 {
-    return requiredKey(o, "active"_L1, r.active) && requiredKey(o, "progress"_L1, r.progress)
-        && requiredKey(o, "found"_L1, r.found) && requiredKey(o, "total"_L1, r.total)
-        && requiredKey(o, "format"_L1, r.format) && requiredKey(o, "attempts"_L1, r.attempts);
+    return requiredKey(o, "active"sv, r.active) && requiredKey(o, "progress"sv, r.progress)
+        && requiredKey(o, "found"sv, r.found) && requiredKey(o, "total"sv, r.total)
+        && requiredKey(o, "format"sv, r.format) && requiredKey(o, "attempts"sv, r.attempts);
 }
 
-bool fill(const QJsonObject& o, VirtualMicStatus& r)
+bool fill(const JsonValue& o, VirtualMicStatus& r)
 {
-    return requiredKey(o, "driver"_L1, r.driver) && requiredKey(o, "active"_L1, r.active)
-        && requiredKey(o, "installing"_L1, r.installing);
+    return requiredKey(o, "driver"sv, r.driver) && requiredKey(o, "active"sv, r.active)
+        && requiredKey(o, "installing"sv, r.installing);
 }
 
-bool fill(const QJsonObject& o, EngineStatus& r)
+bool fill(const JsonValue& o, EngineStatus& r)
 {
-    return requiredKey(o, "running"_L1, r.running) && requiredKey(o, "status"_L1, r.status)
-        && requiredKey(o, "sample_rate"_L1, r.sampleRate) && requiredKey(o, "buffer_size"_L1, r.bufferSize)
-        && requiredKey(o, "recording"_L1, r.recording) && requiredKey(o, "monitor_mic"_L1, r.monitorMic)
-        && requiredKey(o, "monitor_gain_db"_L1, r.monitorGainDb) && requiredKey(o, "has_mic"_L1, r.hasMic)
-        && requiredKey(o, "tempo_bpm"_L1, r.tempoBpm)
-        && requiredKey(o, "retrospective_seconds"_L1, r.retrospectiveSeconds)
-        && requiredKey(o, "output_device"_L1, r.outputDevice) && requiredKey(o, "version"_L1, r.version)
-        && optionalKey(o, "tapped_pids"_L1, r.tappedPids) && optionalKey(o, "scan"_L1, r.scan)
-        && optionalKey(o, "virtual_mic"_L1, r.virtualMic);
+    return requiredKey(o, "running"sv, r.running) && requiredKey(o, "status"sv, r.status)
+        && requiredKey(o, "sample_rate"sv, r.sampleRate) && requiredKey(o, "buffer_size"sv, r.bufferSize)
+        && requiredKey(o, "recording"sv, r.recording) && requiredKey(o, "monitor_mic"sv, r.monitorMic)
+        && requiredKey(o, "monitor_gain_db"sv, r.monitorGainDb) && requiredKey(o, "has_mic"sv, r.hasMic)
+        && requiredKey(o, "tempo_bpm"sv, r.tempoBpm)
+        && requiredKey(o, "retrospective_seconds"sv, r.retrospectiveSeconds)
+        && requiredKey(o, "output_device"sv, r.outputDevice) && requiredKey(o, "version"sv, r.version)
+        && optionalKey(o, "tapped_pids"sv, r.tappedPids) && optionalKey(o, "scan"sv, r.scan)
+        && optionalKey(o, "virtual_mic"sv, r.virtualMic);
 }
 
-bool fill(const QJsonObject& o, RackInfo& r)
+bool fill(const JsonValue& o, RackInfo& r)
 {
-    return requiredKey(o, "id"_L1, r.id) && requiredKey(o, "bypassed"_L1, r.bypassed)
-        && requiredKey(o, "input_gain_db"_L1, r.inputGainDb) && requiredKey(o, "output_gain_db"_L1, r.outputGainDb)
-        && requiredKey(o, "num_plugins"_L1, r.numPlugins) && optionalKey(o, "missing"_L1, r.missing);
+    return requiredKey(o, "id"sv, r.id) && requiredKey(o, "bypassed"sv, r.bypassed)
+        && requiredKey(o, "input_gain_db"sv, r.inputGainDb) && requiredKey(o, "output_gain_db"sv, r.outputGainDb)
+        && requiredKey(o, "num_plugins"sv, r.numPlugins) && optionalKey(o, "missing"sv, r.missing);
 }
 
-bool fill(const QJsonObject& o, PluginInfo& r)
+bool fill(const JsonValue& o, PluginInfo& r)
 {
-    return requiredKey(o, "rack"_L1, r.rack) && requiredKey(o, "index"_L1, r.index)
-        && requiredKey(o, "name"_L1, r.name) && requiredKey(o, "manufacturer"_L1, r.manufacturer)
-        && requiredKey(o, "bypassed"_L1, r.bypassed) && requiredKey(o, "format"_L1, r.format);
+    return requiredKey(o, "rack"sv, r.rack) && requiredKey(o, "index"sv, r.index)
+        && requiredKey(o, "name"sv, r.name) && requiredKey(o, "manufacturer"sv, r.manufacturer)
+        && requiredKey(o, "bypassed"sv, r.bypassed) && requiredKey(o, "format"sv, r.format);
 }
 
-bool fill(const QJsonObject& o, MeterData::RackMeter& r)
+bool fill(const JsonValue& o, MeterData::RackMeter& r)
 {
-    return requiredKey(o, "id"_L1, r.id) && requiredKey(o, "pre_l"_L1, r.preL) && requiredKey(o, "pre_r"_L1, r.preR)
-        && requiredKey(o, "post_l"_L1, r.postL) && requiredKey(o, "post_r"_L1, r.postR);
+    return requiredKey(o, "id"sv, r.id) && requiredKey(o, "pre_l"sv, r.preL) && requiredKey(o, "pre_r"sv, r.preR)
+        && requiredKey(o, "post_l"sv, r.postL) && requiredKey(o, "post_r"sv, r.postR);
 }
 
-bool fill(const QJsonObject& o, MeterData& r)
+bool fill(const JsonValue& o, MeterData& r)
 {
-    return requiredKey(o, "racks"_L1, r.racks);
+    return requiredKey(o, "racks"sv, r.racks);
 }
 
-bool fill(const QJsonObject& o, AvailablePlugin& r)
+bool fill(const JsonValue& o, AvailablePlugin& r)
 {
-    return requiredKey(o, "name"_L1, r.name) && requiredKey(o, "manufacturer"_L1, r.manufacturer)
-        && requiredKey(o, "format"_L1, r.format) && requiredKey(o, "category"_L1, r.category)
-        && requiredKey(o, "is_instrument"_L1, r.isInstrument);
+    return requiredKey(o, "name"sv, r.name) && requiredKey(o, "manufacturer"sv, r.manufacturer)
+        && requiredKey(o, "format"sv, r.format) && requiredKey(o, "category"sv, r.category)
+        && requiredKey(o, "is_instrument"sv, r.isInstrument);
 }
 
-bool fill(const QJsonObject& o, DeviceList::Device& r)
+bool fill(const JsonValue& o, DeviceList::Device& r)
 {
-    return requiredKey(o, "uid"_L1, r.uid) && requiredKey(o, "name"_L1, r.name);
+    return requiredKey(o, "uid"sv, r.uid) && requiredKey(o, "name"sv, r.name);
 }
 
-bool fill(const QJsonObject& o, DeviceList& r)
+bool fill(const JsonValue& o, DeviceList& r)
 {
-    return requiredKey(o, "devices"_L1, r.devices) && requiredKey(o, "current"_L1, r.current);
+    return requiredKey(o, "devices"sv, r.devices) && requiredKey(o, "current"sv, r.current);
 }
 
-bool fill(const QJsonObject& o, AppRouteInfo& r)
+bool fill(const JsonValue& o, AppRouteInfo& r)
 {
-    return requiredKey(o, "bundle_id"_L1, r.bundleId) && requiredKey(o, "name"_L1, r.name)
-        && requiredKey(o, "pid"_L1, r.pid) && requiredKey(o, "pids"_L1, r.pids)
-        && requiredKey(o, "output_uid"_L1, r.outputUID) && requiredKey(o, "volume"_L1, r.volume)
-        && requiredKey(o, "muted"_L1, r.muted) && requiredKey(o, "meter_l"_L1, r.meterL)
-        && requiredKey(o, "meter_r"_L1, r.meterR) && requiredKey(o, "plugins"_L1, r.plugins);
+    return requiredKey(o, "bundle_id"sv, r.bundleId) && requiredKey(o, "name"sv, r.name)
+        && requiredKey(o, "pid"sv, r.pid) && requiredKey(o, "pids"sv, r.pids)
+        && requiredKey(o, "output_uid"sv, r.outputUID) && requiredKey(o, "volume"sv, r.volume)
+        && requiredKey(o, "muted"sv, r.muted) && requiredKey(o, "meter_l"sv, r.meterL)
+        && requiredKey(o, "meter_r"sv, r.meterR) && requiredKey(o, "plugins"sv, r.plugins);
 }
 
-bool fill(const QJsonObject& o, AppRoutesResponse& r)
+bool fill(const JsonValue& o, AppRoutesResponse& r)
 {
-    return requiredKey(o, "routes"_L1, r.routes) && requiredKey(o, "all_muted"_L1, r.allMuted);
+    return requiredKey(o, "routes"sv, r.routes) && requiredKey(o, "all_muted"sv, r.allMuted);
 }
 
-bool fill(const QJsonObject& o, OutputPriorityResponse& r)
+bool fill(const JsonValue& o, OutputPriorityResponse& r)
 {
-    return requiredKey(o, "uids"_L1, r.uids);
+    return requiredKey(o, "uids"sv, r.uids);
 }
 
-bool fill(const QJsonObject& o, PresetList& r)
+bool fill(const JsonValue& o, PresetList& r)
 {
-    return requiredKey(o, "presets"_L1, r.presets);
+    return requiredKey(o, "presets"sv, r.presets);
 }
 
 template <typename T>
@@ -232,14 +219,14 @@ struct IsList<QList<T>> : std::true_type {};
 }  // namespace
 
 template <typename T>
-std::optional<T> decodeRecord(const QJsonValue& json)
+std::optional<T> decodeRecord(const JsonValue& json)
 {
     T value{};
     if constexpr (IsList<T>::value) {
         if (!readValue(json, value))
             return std::nullopt;
     } else {
-        if (!json.isObject() || !fill(json.toObject(), value))
+        if (json.kind() != JsonValue::Kind::Object || !fill(json, value))
             return std::nullopt;
     }
     return value;
@@ -248,19 +235,14 @@ std::optional<T> decodeRecord(const QJsonValue& json)
 template <typename T>
 std::optional<T> decodeReply(const QByteArray& body)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
+    const std::optional<JsonValue> document = JsonValue::parse(body);
+    if (!document)
         return std::nullopt;
-    if (document.isObject())
-        return decodeRecord<T>(QJsonValue(document.object()));
-    if (document.isArray())
-        return decodeRecord<T>(QJsonValue(document.array()));
-    return std::nullopt;
+    return decodeRecord<T>(*document);
 }
 
-#define HARMOVA_DECODABLE(T)                                      \
-    template std::optional<T> decodeRecord<T>(const QJsonValue&); \
+#define HARMOVA_DECODABLE(T)                                     \
+    template std::optional<T> decodeRecord<T>(const JsonValue&); \
     template std::optional<T> decodeReply<T>(const QByteArray&);
 
 HARMOVA_DECODABLE(ScanStatus)

@@ -1,15 +1,17 @@
 // The engine's replies, decoded. Plain values: copied, never shared, never
-// changed after decoding. Decoding is all-or-nothing: any error anywhere in a
-// reply yields no value (see decodeRecord).
+// changed after decoding. Decoding is strict (RFC 8259 JSON, exact whole
+// numbers) and all-or-nothing: any error anywhere in a reply yields no value.
 // Threading: plain data, usable from any thread.
 #pragma once
 
-#include <QJsonValue>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+
+class JsonValue;
 
 struct ScanStatus {
     bool active = false;
@@ -136,8 +138,9 @@ struct PresetList {
 // Decodes a parsed JSON value into T, or nothing. T is one of the records
 // above, or QList<RackInfo>, QList<PluginInfo>, QList<AvailablePlugin>.
 template <typename T>
-std::optional<T> decodeRecord(const QJsonValue& json);
+std::optional<T> decodeRecord(const JsonValue& json);
 
 // Parses a whole reply body and decodes it; nothing when either step fails.
+// Depends on the bytes alone.
 template <typename T>
 std::optional<T> decodeReply(const QByteArray& body);

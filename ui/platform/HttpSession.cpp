@@ -10,13 +10,29 @@
 #include <unistd.h>
 #include <vector>
 
-// A reply larger than this is not an engine reply; the transfer is dropped.
-static constexpr qsizetype maxReplyBytes = 64 * 1024 * 1024;
+// A server can keep a socket full, and curl reads a socket for as long as
+// it has data. So reply bodies are taken in portions: one turn of the event
+// loop receives at most this much, all transfers together (well under a
+// millisecond of work on a desktop)...
+static constexpr qsizetype receiveBudgetPerTurn = 64 * 1024;
+// ...and transfers that hit it wait this long before they go on, so that no
+// server can make the session receive more than ~13 MB a second.
+static constexpr std::chrono::milliseconds receivePause{5};
+// Kept reply bodies of all unfinished transfers together: beyond this, the
+// transfer that would grow them fails, so that many replies that are large
+// at once cannot pile up in memory however each is capped.
+static constexpr qsizetype maxKeptBytesInFlight = 16 * 1024 * 1024;
 
 struct HttpSession::Transfer {
     CURL* easy = nullptr;
     QByteArray body;          // what curl sends; must outlive the handle
     curl_slist* headers = nullptr;
+    Request::Body replyMode = Request::Body::Keep;
+    qsizetype maxReplyBytes = 0;
+    qsizetype replyBytes = 0;   // received so far, kept or not
+    bool stoppedReading = false;  // a dropped body went on too long: we hung up
+    bool paused = false;          // took its share of this turn of the event loop
+    HttpSession* session = nullptr;
     QByteArray replyBody;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool done = false;
@@ -32,17 +48,36 @@ struct HttpSession::Transfer {
     }
 };
 
-namespace {
-
-size_t appendReply(char* data, size_t size, size_t count, void* user)
+size_t HttpSession::receiveReply(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<HttpSession::Transfer*>(user);
     const size_t bytes = size * count;
-    if (transfer->replyBody.size() + qsizetype(bytes) > maxReplyBytes)
-        return 0;  // makes curl fail the transfer with a write error
-    transfer->replyBody.append(data, qsizetype(bytes));
+    // Past the turn's budget the transfer waits (curl keeps this chunk and
+    // hands it over again when it is resumed).
+    HttpSession* session = transfer->session;
+    if (session->m_receivedThisTurn >= receiveBudgetPerTurn) {
+        transfer->paused = true;
+        session->m_anyPaused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    session->m_receivedThisTurn += qsizetype(bytes);
+    transfer->replyBytes += qsizetype(bytes);
+    if (transfer->replyBytes > transfer->maxReplyBytes) {
+        // Returning less than given makes curl end the transfer (a write
+        // error) and close the connection.
+        transfer->stoppedReading = transfer->replyMode == HttpSession::Request::Body::Discard;
+        return 0;
+    }
+    if (transfer->replyMode == HttpSession::Request::Body::Keep) {
+        if (session->m_keptBytes + qsizetype(bytes) > maxKeptBytesInFlight)
+            return 0;
+        transfer->replyBody.append(data, qsizetype(bytes));
+        session->m_keptBytes += qsizetype(bytes);
+    }
     return bytes;
 }
+
+namespace {
 
 void resume(const std::vector<std::shared_ptr<HttpSession::Transfer>>& finished)
 {
@@ -90,6 +125,10 @@ HttpSession::HttpSession(QObject* parent)
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { drive(CURL_SOCKET_TIMEOUT, 0); });
+    m_resumeTimer = new QTimer(this);
+    m_resumeTimer->setSingleShot(true);
+    m_resumeTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_resumeTimer, &QTimer::timeout, this, &HttpSession::resumePaused);
 
     m_multi = curl_multi_init();
     CURLM* multi = static_cast<CURLM*>(m_multi);
@@ -120,6 +159,7 @@ HttpSession::~HttpSession()
     // A waiter resumed from one of these may be what destroys the session,
     // while the notifier or timer is still emitting: let the loop delete them.
     m_timer->stop();
+    m_resumeTimer->stop();
     for (auto& [fd, watch] : m_sockets)
         for (QSocketNotifier* notifier : {watch.read, watch.write})
             if (notifier)
@@ -157,8 +197,19 @@ HttpSession::PendingReply HttpSession::send(Request request)
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendReply);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpSession::receiveReply);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    transfer->session = this;
+    transfer->replyMode = request.replyBody;
+    transfer->maxReplyBytes = request.maxReplyBytes;
+    if (request.replyBody == Request::Body::Keep)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxReplyBytes));
+    if (request.atMostOnce) {
+        // Closed afterwards too: kept, such connections would pile up in the
+        // pool, each one more descriptor for every turn of the event loop.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpSession::onCloseSocket);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 
@@ -193,11 +244,7 @@ HttpSession::PendingReply HttpSession::send(Request request)
     // transfers that happen to finish meanwhile resume from the event loop,
     // not from inside this call.
     if (!m_driving && m_kickPending) {
-        m_kickPending = false;
-        m_driving = true;
-        int running = 0;
-        curl_multi_socket_action(static_cast<CURLM*>(m_multi), CURL_SOCKET_TIMEOUT, 0, &running);
-        m_driving = false;
+        socketAction(CURL_SOCKET_TIMEOUT, 0);
         std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
         // This request may be done already (its caller then never waits).
         std::erase_if(finished, [](const auto& t) { return !t->waiter; });
@@ -282,14 +329,48 @@ void HttpSession::drive(int fd, int events)
 {
     if (m_driving)
         return;
-    m_driving = true;
-    m_kickPending = false;
-    int running = 0;
-    curl_multi_socket_action(static_cast<CURLM*>(m_multi), curl_socket_t(fd), events, &running);
-    m_driving = false;
+    socketAction(fd, events);
     // curl is idle now. Resuming a waiter may destroy this session, so
     // nothing below touches a member.
     resume(collectFinished());
+}
+
+void HttpSession::socketAction(int fd, int events)
+{
+    m_driving = true;
+    m_kickPending = false;
+    m_receivedThisTurn = 0;
+    int running = 0;
+    curl_multi_socket_action(static_cast<CURLM*>(m_multi), curl_socket_t(fd), events, &running);
+    m_driving = false;
+    scheduleResume();
+}
+
+void HttpSession::scheduleResume()
+{
+    if (std::exchange(m_anyPaused, false) && !m_resumeTimer->isActive())
+        m_resumeTimer->start(receivePause);
+}
+
+void HttpSession::resumePaused()
+{
+    if (m_driving) {
+        m_resumeTimer->start(receivePause);
+        return;
+    }
+    m_driving = true;
+    m_receivedThisTurn = 0;
+    // Unpausing hands the kept chunk over at once and asks (through the
+    // timer callback) to be driven soon; the rest follows from there.
+    for (auto& [easy, transfer] : m_transfers) {
+        if (std::exchange(transfer->paused, false))
+            curl_easy_pause(static_cast<CURL*>(easy), CURLPAUSE_CONT);
+    }
+    m_driving = false;
+    scheduleResume();
+    std::vector<std::shared_ptr<Transfer>> finished = collectFinished();
+    if (!finished.empty())
+        resumeLater(std::move(finished));
 }
 
 std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished()
@@ -308,8 +389,10 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
             continue;
         std::shared_ptr<Transfer> transfer = it->second;
         m_transfers.erase(it);
+        m_keptBytes -= transfer->replyBody.size();
         Reply& reply = transfer->reply;
-        if (result == CURLE_OK) {
+        // A dropped body we stopped receiving still came with its status.
+        if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer->stoppedReading)) {
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             reply.ok = status > 0;
@@ -320,6 +403,7 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
         } else {
             reply.error = QString::fromUtf8(transfer->errorBuffer[0] ? transfer->errorBuffer
                                                                       : curl_easy_strerror(result));
+            transfer->replyBody = QByteArray();
         }
         curl_multi_remove_handle(multi, easy);
         transfer->done = true;

@@ -1,7 +1,9 @@
 // Our stand-in for the platform's shared URL loader: HTTP requests sent with
 // libcurl's multi interface, driven by the Qt event loop, awaited from
 // coroutines. Every request is sent at once: no per-host cap, no queue, no
-// retry. Idle connections are kept for reuse.
+// retry of our own. Idle connections are kept for reuse. Reply bodies are
+// bounded (kept up to a limit, or dropped as they arrive) and received in
+// portions, so that no server can hold the event loop for long.
 // Threading: create, use and destroy on one thread that runs a Qt event loop.
 #pragma once
 
@@ -30,6 +32,21 @@ public:
         std::optional<QByteArray> body;    // sent when present (also when empty)
         QList<QByteArray> headers;         // "Name: value" lines
         std::chrono::milliseconds timeout{3000};  // bounds the whole exchange
+
+        enum class Body { Keep, Discard };
+        // Keep: the body is collected; one longer than maxReplyBytes, or
+        // announced longer, fails the request (the announced case before any
+        // of it is read).
+        // Discard: the body is dropped as it arrives and only the status
+        // counts; past maxReplyBytes the rest is not received at all.
+        Body replyBody = Body::Keep;
+        qsizetype maxReplyBytes = 8 * 1024 * 1024;
+
+        // libcurl silently sends a request again when a kept-alive connection
+        // it reused turns out closed before any reply byte. A request that
+        // must reach the server at most once goes out on a connection of its
+        // own, which is never re-sent on; if that connection dies, it fails.
+        bool atMostOnce = false;
     };
 
     struct Reply {
@@ -76,6 +93,10 @@ private:
     static int onSocket(void* easy, int fd, int what, void* self, void* socketData);
     static int onTimer(void* multi, long timeoutMs, void* self);
     static int onCloseSocket(void* self, int fd);
+    static size_t receiveReply(char* data, size_t size, size_t count, void* transfer);
+    void socketAction(int fd, int events);
+    void scheduleResume();
+    void resumePaused();
     void onReadable(int fd);
     void watchSocket(int fd, int what);
     void drive(int fd, int events);
@@ -83,8 +104,12 @@ private:
 
     void* m_multi = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_resumeTimer = nullptr;  // paused transfers go on when it fires
     bool m_driving = false;
     bool m_kickPending = false;  // curl asked to be driven as soon as possible
+    qsizetype m_receivedThisTurn = 0;  // reply bytes taken in this turn of the loop
+    bool m_anyPaused = false;          // a transfer waits for its next portion
+    qsizetype m_keptBytes = 0;         // reply bodies kept by unfinished transfers
     std::unordered_map<int, SocketWatch> m_sockets;
     std::unordered_map<void*, std::shared_ptr<Transfer>> m_transfers;
 };
