@@ -211,6 +211,20 @@ TEST_F(AppMixerMenuTest, NothingIsSentWhileHiddenAndShowingAgainStartsAfresh)
     EXPECT_EQ(menu->rows().size(), 1);
 }
 
+TEST_F(AppMixerMenuTest, MenuDestroyedMidPassSendsNoFurtherRoute)
+{
+    setRoutes({savedRoute("com.example.a", "", 0.7, false), savedRoute("com.example.b", "", 0.5, true)});
+    running = {app(10, "com.example.a", "Alpha"), app(20, "com.example.b", "Beta")};
+    engine.hold("/app-routes/set", "POST");
+    auto menu = makeMenu();
+    present(*menu);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
+    menu.reset();
+    engine.release();
+    settle(kPass * 3);
+    EXPECT_EQ(engine.count("/app-routes/set"), 1);
+}
+
 TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
 {
     state().edit([](DemoEngine& e) { e.allMuted = true; });

@@ -216,7 +216,8 @@ QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)
         self->setApps(self->m_source ? self->m_source() : QList<RunningApp>());
         const QList<RunningApp> apps = self->m_apps;
         const QList<AppRouteInfo> routes = api.appRoutes();
-        // A pass once begun goes through all its routes, even if the menu leaves meanwhile.
+        // A pass once begun goes through all its routes, even if the menu leaves
+        // the screen meanwhile; a destroyed menu sends nothing more.
         for (const AppRouteInfo& saved : routes) {
             if (saved.pid != 0)
                 continue;
@@ -225,9 +226,9 @@ QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)
             if (app == apps.end())
                 continue;
             co_await api.setAppRoute(*app, saved.outputUID, saved.volume, saved.muted);
+            if (!self)
+                co_return;
         }
-        if (!self)
-            co_return;
         co_await QCoro::sleepFor(self->m_passInterval);
     }
 }
