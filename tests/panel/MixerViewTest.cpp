@@ -2,6 +2,7 @@
 // top bar, the banner and the status bar show them; the rack cards; what the
 // tab changes swap.
 #include "RootViewTesting.h"
+#include "support/FindChild.h"
 
 #include "panel/EffectsPage.h"
 #include "panel/EffectsToolbar.h"
@@ -281,9 +282,10 @@ TEST_F(MixerViewTest, ChoosingADeviceAsksTheEngineToSwitch)
     engine.clearRequests();
     // Through the picker's own callback, as its menu item would.
     picker->setMenuShown(true);
-    ASSERT_NE(picker->menu(), nullptr);
+    QWidget* menu = child<QWidget>(picker->window(), "deviceMenu");
+    ASSERT_NE(menu, nullptr);
     bool chose = false;
-    for (auto* button : picker->menu()->findChildren<QAbstractButton*>()) {
+    for (auto* button : menu->findChildren<QAbstractButton*>()) {
         if (button->accessibleName() == client.devices()->devices.last().name) {
             button->click();
             chose = true;
