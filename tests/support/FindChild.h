@@ -7,10 +7,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
-#include <QWidget>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
