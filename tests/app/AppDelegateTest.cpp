@@ -132,4 +132,33 @@ TEST_F(AppDelegateTest, EscapeHidesThePanelOnceTheKeyWatchIsInstalled)
     EXPECT_FALSE(panel->isVisible());
 }
 
+TEST_F(AppDelegateTest, AddEffectAnswersOnlyWhileTheDelegateLives)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    struct Case {
+        const char* why;
+        bool destroyedWhileReading;
+        int replies;
+    };
+    const Case cases[] = {
+        {"alive: the unknown app is answered", false, 1},
+        {"destroyed during the plug-in read: nothing is answered", true, 0},
+    };
+    const QString unknown = QStringLiteral("no such app or plugin");
+    for (const Case& c : cases) {
+        // The centre hears its own posts; the text tells this delegate's answer apart.
+        DistributedNotificationCenter bus{QDBusConnection::sessionBus()};
+        int replies = 0;
+        ASSERT_TRUE(bus.addObserver(QString::fromLatin1(AppDelegate::resultName),
+                                    [&](const std::optional<QString>& object) { replies += object == unknown; }));
+        auto owner = std::make_unique<AppDelegate>(&bus);
+        owner->handleAddAppEffect(QStringLiteral("com.example.not-running|Nothing|VST3"));
+        if (c.destroyedWhileReading)
+            owner.reset();
+        QTest::qWaitFor([&] { return replies > 0; }, 2000);
+        EXPECT_EQ(replies, c.replies) << c.why;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Palette, fonts, caption style, symbols and the mini meter, checked on
 // rendered pixels where the look is fixed.
 #include "kit/LW.h"
+#include "support/FindChild.h"
 #include "kit/LWAction.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
@@ -165,8 +166,8 @@ TEST(LWAction, IconColourOverridesButTheCaptionStaysActive)
 
     action.setIconColor(std::nullopt);
     action.setActive(false);
-    EXPECT_EQ(action.iconView()->color(), LW::textSecondary);
-    EXPECT_EQ(action.labelView()->color(), LW::textSecondary);
+    EXPECT_EQ(child<LWSymbol>(&action, "actionSymbol")->color(), LW::textSecondary);
+    EXPECT_EQ(child<LWText>(&action, "actionCaption")->color(), LW::textSecondary);
 }
 
 TEST(LWSymbols, EveryNameDrawsTintedInTheRequestedColour)

@@ -1,5 +1,6 @@
 // The keyed-rows and popover helpers every view builds on.
 #include "kit/LWKeyedRows.h"
+#include "support/FindChild.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWText.h"
@@ -148,6 +149,6 @@ TEST(LWPlainButton, WholeRectangleClicksAndDisabledOpacity)
 TEST(PrimaryButtonLabel, PaddingAroundTheTitle)
 {
     PrimaryButtonLabel label(QStringLiteral("Save"), 6);
-    const QSize title = label.titleView()->sizeHint();
+    const QSize title = child<LWText>(&label, "primaryTitle")->sizeHint();
     EXPECT_EQ(label.sizeHint(), QSize(title.width() + 20, title.height() + 12));
 }

@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "menus/AppMixerMenu.h"
 #include "menus/AppMixerRow.h"
@@ -11,6 +12,22 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+LWPlainButton* muteAllButton(const V& view) { return child<LWPlainButton>(&*view, "muteAll"); }
+template <class V>
+LWText* muteAllText(const V& view) { return child<LWText>(&*view, "muteAllText"); }
+template <class V>
+LWSymbol* muteAllSymbol(const V& view) { return child<LWSymbol>(&*view, "muteAllSymbol"); }
+template <class V>
+MixerPermissionNotice* permissionNotice(const V& view) { return child<MixerPermissionNotice>(&*view, "permissionNotice"); }
+template <class V>
+LWText* emptyText(const V& view) { return child<LWText>(&*view, "noApps"); }
+template <class V>
+QScrollArea* scrollArea(const V& view) { return child<QScrollArea>(&*view, "mixerScroll"); }
+template <class V>
+QList<AppMixerRow*> rows(const V& view) { return childrenInLayoutOrder<AppMixerRow>(&*view, nullptr); }
 
 constexpr auto kPass = 120ms;
 
@@ -65,10 +82,10 @@ TEST_F(AppMixerMenuTest, NoRunningAppsShowsTheEmptyState)
     auto menu = makeMenu();
     present(*menu);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_TRUE(menu->emptyText()->isVisible());
-    EXPECT_EQ(menu->emptyText()->text(), "No open apps found");
-    EXPECT_GE(menu->emptyText()->height(), 40);
-    EXPECT_FALSE(menu->scrollArea()->isVisible());
+    EXPECT_TRUE(emptyText(menu)->isVisible());
+    EXPECT_EQ(emptyText(menu)->text(), "No open apps found");
+    EXPECT_GE(emptyText(menu)->height(), 40);
+    EXPECT_FALSE(scrollArea(menu)->isVisible());
 }
 
 TEST_F(AppMixerMenuTest, FirstPassFollowsTheRouteReadAndListsRows)
@@ -80,12 +97,12 @@ TEST_F(AppMixerMenuTest, FirstPassFollowsTheRouteReadAndListsRows)
     // Until the routes are read, the creator's empty list stands.
     settle();
     EXPECT_EQ(passes, 0);
-    EXPECT_TRUE(menu->emptyText()->isVisible());
+    EXPECT_TRUE(emptyText(menu)->isVisible());
     engine.release();
     ASSERT_TRUE(waitForPasses(1));
-    ASSERT_EQ(menu->rows().size(), 2);
-    EXPECT_EQ(menu->rows()[1]->app().name, "Beta");
-    EXPECT_FALSE(menu->emptyText()->isVisible());
+    ASSERT_EQ(rows(menu).size(), 2);
+    EXPECT_EQ(rows(menu)[1]->app().name, "Beta");
+    EXPECT_FALSE(emptyText(menu)->isVisible());
 }
 
 TEST_F(AppMixerMenuTest, RowsKeepTheirStatePerPidAcrossRefreshes)
@@ -94,12 +111,12 @@ TEST_F(AppMixerMenuTest, RowsKeepTheirStatePerPidAcrossRefreshes)
     auto menu = makeMenu();
     present(*menu);
     ASSERT_TRUE(waitForPasses(1));
-    AppMixerRow* beta = menu->rows()[1];
+    AppMixerRow* beta = rows(menu)[1];
     running = {app(20, "com.example.b", "Beta"), app(30, "com.example.c", "Gamma")};
     ASSERT_TRUE(waitForPasses(3));
-    ASSERT_EQ(menu->rows().size(), 2);
-    EXPECT_EQ(menu->rows()[0], beta);
-    EXPECT_EQ(menu->rows()[1]->app().name, "Gamma");
+    ASSERT_EQ(rows(menu).size(), 2);
+    EXPECT_EQ(rows(menu)[0], beta);
+    EXPECT_EQ(rows(menu)[1]->app().name, "Gamma");
 }
 
 struct ReattachCase {
@@ -202,13 +219,27 @@ TEST_F(AppMixerMenuTest, NothingIsSentWhileHiddenAndShowingAgainStartsAfresh)
     settle(kPass * 5);
     EXPECT_TRUE(engine.requests().isEmpty());
     EXPECT_EQ(passes, passesWhenHidden);
-    EXPECT_TRUE(menu->rows().isEmpty());
+    EXPECT_TRUE(rows(menu).isEmpty());
 
     menu->show();
     EXPECT_TRUE(menu->isRefreshing());
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     EXPECT_EQ(engine.paths().first(), "/app-routes");
-    EXPECT_EQ(menu->rows().size(), 1);
+    EXPECT_EQ(rows(menu).size(), 1);
+}
+
+TEST_F(AppMixerMenuTest, MenuDestroyedMidPassSendsNoFurtherRoute)
+{
+    setRoutes({savedRoute("com.example.a", "", 0.7, false), savedRoute("com.example.b", "", 0.5, true)});
+    running = {app(10, "com.example.a", "Alpha"), app(20, "com.example.b", "Beta")};
+    engine.hold("/app-routes/set", "POST");
+    auto menu = makeMenu();
+    present(*menu);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
+    menu.reset();
+    engine.release();
+    settle(kPass * 3);
+    EXPECT_EQ(engine.count("/app-routes/set"), 1);
 }
 
 TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
@@ -218,20 +249,20 @@ TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
     auto menu = makeMenu();
     present(*menu);
     ASSERT_TRUE(waitForPasses(1));
-    EXPECT_EQ(menu->muteAllText()->text(), "Mute all");
-    EXPECT_EQ(menu->muteAllSymbol()->name(), "speaker.slash.fill");
-    EXPECT_EQ(menu->muteAllButton()->toolTip(), "Mute or unmute all routed apps with Control+Option+M");
+    EXPECT_EQ(muteAllText(menu)->text(), "Mute all");
+    EXPECT_EQ(muteAllSymbol(menu)->name(), "speaker.slash.fill");
+    EXPECT_EQ(muteAllButton(menu)->toolTip(), "Mute or unmute all routed apps with Control+Option+M");
 
-    click(menu->muteAllButton());
-    EXPECT_EQ(menu->muteAllText()->text(), "Unmute all");
-    EXPECT_EQ(menu->muteAllSymbol()->name(), "speaker.wave.2.fill");
+    click(muteAllButton(menu));
+    EXPECT_EQ(muteAllText(menu)->text(), "Unmute all");
+    EXPECT_EQ(muteAllSymbol(menu)->name(), "speaker.wave.2.fill");
     ASSERT_TRUE(waitForRequests("/app-routes/mute-all"));
     EXPECT_EQ(lastBody("/app-routes/mute-all")["muted"].toBool(), true);
 
     // A real change of the engine's value is mirrored.
     state().edit([](DemoEngine& e) { e.allMuted = false; });
     await(client.fetchAppRoutes());
-    EXPECT_EQ(menu->muteAllText()->text(), "Mute all");
+    EXPECT_EQ(muteAllText(menu)->text(), "Mute all");
 }
 
 TEST_F(AppMixerMenuTest, RefusedMuteAllKeepsTheLabelAndRereads)
@@ -241,9 +272,9 @@ TEST_F(AppMixerMenuTest, RefusedMuteAllKeepsTheLabelAndRereads)
     present(*menu);
     ASSERT_TRUE(waitForPasses(1));
     engine.clearRequests();
-    click(menu->muteAllButton());
+    click(muteAllButton(menu));
     ASSERT_TRUE(waitForRequests("/app-routes"));
-    EXPECT_EQ(menu->muteAllText()->text(), "Unmute all");
+    EXPECT_EQ(muteAllText(menu)->text(), "Unmute all");
 }
 
 struct NoticeCase {
@@ -270,7 +301,7 @@ TEST_P(AppMixerNoticeCases, PermissionNotice)
     await(client.fetchStatus());
     auto menu = makeMenu();
     present(*menu);
-    EXPECT_EQ(menu->permissionNotice()->isVisible(), c.shown);
+    EXPECT_EQ(permissionNotice(menu)->isVisible(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Status, AppMixerNoticeCases, ::testing::ValuesIn(kNoticeCases),
@@ -284,7 +315,7 @@ TEST_F(AppMixerMenuTest, SettingsButtonAsksForPermissionsAndReadsNothing)
     present(*menu);
     ASSERT_TRUE(waitForPasses(1));
     engine.clearRequests();
-    click(menu->permissionNotice()->settingsButton());
+    click(permissionNotice(menu)->settingsButton());
     ASSERT_TRUE(waitForRequests("/open-permissions"));
     settle(kPass / 2);
     for (const FakeEngine::Request& request : engine.requests())
@@ -302,12 +333,12 @@ TEST_F(AppMixerMenuTest, StandaloneLayoutIsFixedWidthAndScrollsPast430)
     QApplication::processEvents();
     EXPECT_EQ(menu->width(), AppMixerMenu::kStandaloneWidth);
     EXPECT_EQ(menu->layout()->contentsMargins(), QMargins(14, 14, 14, 14));
-    EXPECT_EQ(menu->scrollArea()->height(), AppMixerMenu::kListMaxHeight);
-    EXPECT_GT(menu->scrollArea()->widget()->sizeHint().height(), AppMixerMenu::kListMaxHeight);
+    EXPECT_EQ(scrollArea(menu)->height(), AppMixerMenu::kListMaxHeight);
+    EXPECT_GT(scrollArea(menu)->widget()->sizeHint().height(), AppMixerMenu::kListMaxHeight);
 
     running.resize(2);
     ASSERT_TRUE(waitForPasses(passes + 1));
-    EXPECT_LT(menu->scrollArea()->height(), AppMixerMenu::kListMaxHeight);
+    EXPECT_LT(scrollArea(menu)->height(), AppMixerMenu::kListMaxHeight);
 }
 
 TEST_F(AppMixerMenuTest, EmbeddedLayoutUsesTheHeadingAndFillsItsContainer)
@@ -330,7 +361,7 @@ TEST_F(AppMixerMenuTest, EmbeddedLayoutUsesTheHeadingAndFillsItsContainer)
     EXPECT_EQ(menu->geometry(), container.rect());
     EXPECT_EQ(menu->layout()->contentsMargins(), QMargins(15, 9, 15, 15));
     // Content is held at the top.
-    EXPECT_LT(menu->rows()[0]->mapTo(menu.get(), QPoint(0, 0)).y(), 200);
+    EXPECT_LT(rows(menu)[0]->mapTo(menu.get(), QPoint(0, 0)).y(), 200);
     stack->removeWidget(menu.get());
     menu->setParent(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "racks/PluginPickerView.h"
 #include "kit/AppIconView.h"
@@ -17,6 +18,27 @@
 #include <cmath>
 
 namespace {
+
+// The row's children, found by name.
+LWPlainButton* outputButton(AppMixerRow& row) { return child<LWPlainButton>(&row, "outputMenuButton"); }
+LWText* outputLabel(AppMixerRow& row) { return child<LWText>(&row, "outputName"); }
+QMenu* outputMenu(AppMixerRow& row) { return child<QMenu>(&row, "outputMenu"); }
+LWPlainButton* muteButton(AppMixerRow& row) { return child<LWPlainButton>(&row, "muteButton"); }
+LWSymbol* muteSymbol(AppMixerRow& row) { return child<LWSymbol>(&row, "muteSymbol"); }
+CopperSlider* volumeSlider(AppMixerRow& row) { return child<CopperSlider>(&row, "volumeSlider"); }
+LWText* readout(AppMixerRow& row) { return child<LWText>(&row, "volumeReadout"); }
+LWMiniMeter* meter(AppMixerRow& row) { return child<LWMiniMeter>(&row, "volumeMeter"); }
+AppIconView* iconView(AppMixerRow& row) { return child<AppIconView>(&row, "appIcon"); }
+// In chain order.
+QList<LWPlainButton*> chipRemoveButtons(AppMixerRow& row) { return childrenNamed<LWPlainButton>(&row, "removeChip"); }
+LWPlainButton* addEffectButton(AppMixerRow& row) { return child<LWPlainButton>(&row, "addAppEffect"); }
+WrappingText* noticeLabel(AppMixerRow& row) { return child<WrappingText>(&row, "notice"); }
+// The picker's popover while it is open, else null.
+LWPopover* pickerPopover(AppMixerRow& row)
+{
+    const QList<LWPopover*> open = childrenNamed<LWPopover>(row.window(), "effectPickerPopover");
+    return open.isEmpty() ? nullptr : open.first();
+}
 
 RunningApp musicApp()
 {
@@ -58,8 +80,8 @@ protected:
     // Opens the output menu with a click and picks the entry titled `title` with a click.
     static QStringList chooseOutput(AppMixerRow& row, const QString& title)
     {
-        click(row.outputButton());
-        QMenu* menu = row.outputMenu();
+        click(outputButton(row));
+        QMenu* menu = outputMenu(row);
         EXPECT_TRUE(menu->isVisible());
         QStringList titles;
         QAction* target = nullptr;
@@ -95,16 +117,16 @@ TEST_F(AppMixerRowTest, WithoutRouteShowsDefaults)
         setRoutes({});
         AppMixerRow row(client, musicApp());
         EXPECT_FALSE(row.route());
-        EXPECT_EQ(row.outputLabel()->text(), withPriority ? "Priority" : "Default");
-        EXPECT_EQ(row.volumeSlider()->value(), AppMixerRow::kVolumeSteps);
-        EXPECT_EQ(row.readout()->text(), "100%");
-        EXPECT_EQ(row.muteSymbol()->name(), "speaker.wave.2.fill");
-        EXPECT_EQ(row.muteSymbol()->color(), LW::textSecondary);
-        EXPECT_EQ(row.meter()->left(), 0);
-        EXPECT_EQ(row.meter()->right(), 0);
+        EXPECT_EQ(outputLabel(row)->text(), withPriority ? "Priority" : "Default");
+        EXPECT_EQ(volumeSlider(row)->value(), AppMixerRow::kVolumeSteps);
+        EXPECT_EQ(readout(row)->text(), "100%");
+        EXPECT_EQ(muteSymbol(row)->name(), "speaker.wave.2.fill");
+        EXPECT_EQ(muteSymbol(row)->color(), LW::textSecondary);
+        EXPECT_EQ(meter(row)->left(), 0);
+        EXPECT_EQ(meter(row)->right(), 0);
         EXPECT_TRUE(row.chipNames().isEmpty());
-        EXPECT_TRUE(row.iconView()->showsSymbol());
-        EXPECT_FALSE(row.noticeLabel()->isVisibleTo(&row));
+        EXPECT_TRUE(iconView(row)->showsSymbol());
+        EXPECT_FALSE(noticeLabel(row)->isVisibleTo(&row));
     }
 }
 
@@ -112,13 +134,13 @@ TEST_F(AppMixerRowTest, ShowsTheRouteAsTheEngineReportsIt)
 {
     setRoutes({route(0.42, "usb-studio-2x2", true, {"Glasswing EQ", "Harbor Gate"})});
     AppMixerRow row(client, musicApp());
-    EXPECT_EQ(row.outputLabel()->text(), "Studio Interface 2x2");
-    EXPECT_EQ(row.volumeSlider()->value(), 4200);
-    EXPECT_EQ(row.readout()->text(), "42%");
-    EXPECT_EQ(row.muteSymbol()->name(), "speaker.slash.fill");
-    EXPECT_EQ(row.muteSymbol()->color(), LW::recRed);
+    EXPECT_EQ(outputLabel(row)->text(), "Studio Interface 2x2");
+    EXPECT_EQ(volumeSlider(row)->value(), 4200);
+    EXPECT_EQ(readout(row)->text(), "42%");
+    EXPECT_EQ(muteSymbol(row)->name(), "speaker.slash.fill");
+    EXPECT_EQ(muteSymbol(row)->color(), LW::recRed);
     EXPECT_EQ(row.chipNames(), (QStringList{"Glasswing EQ", "Harbor Gate"}));
-    EXPECT_EQ(row.chipRemoveButtons().size(), 2);
+    EXPECT_EQ(chipRemoveButtons(row).size(), 2);
 }
 
 TEST_F(AppMixerRowTest, OutputLabelFallbacks)
@@ -126,10 +148,10 @@ TEST_F(AppMixerRowTest, OutputLabelFallbacks)
     setPriority({"builtin-output"});
     setRoutes({route(0.5, "unplugged-device")});
     AppMixerRow row(client, musicApp());
-    EXPECT_EQ(row.outputLabel()->text(), "Output");
+    EXPECT_EQ(outputLabel(row)->text(), "Output");
     state().edit([](DemoEngine& e) { e.routes[0].outputUID = ""; });
     await(client.fetchAppRoutes());
-    EXPECT_EQ(row.outputLabel()->text(), "Priority");
+    EXPECT_EQ(outputLabel(row)->text(), "Priority");
 }
 
 TEST_F(AppMixerRowTest, PercentReadout)
@@ -173,8 +195,8 @@ TEST_P(AppMixerVolumeCases, EveryChangeIsWrittenAtOnce)
     AppMixerRow row(client, musicApp());
     present(row);
     engine.clearRequests();
-    row.volumeSlider()->setFocus();
-    QTest::keyClick(row.volumeSlider(), c.key);
+    volumeSlider(row)->setFocus();
+    QTest::keyClick(volumeSlider(row), c.key);
     ASSERT_EQ(sentChange(), c.request);
     const QJsonObject body = lastBody(c.request);
     EXPECT_EQ(body["bundle_id"].toString(), "com.example.music");
@@ -229,7 +251,7 @@ TEST_P(AppMixerControlCases, SendsUpdateOrRemoval)
         chooseOutput(row, "Wireless Headphones");
         break;
     case ControlCase::Mute:
-        click(row.muteButton());
+        click(muteButton(row));
         break;
     }
     ASSERT_EQ(sentChange(), c.request);
@@ -268,11 +290,11 @@ TEST_F(AppMixerRowTest, FailedUpdateIsNotReread)
     AppMixerRow row(client, musicApp());
     present(row);
     engine.clearRequests();
-    click(row.muteButton());
+    click(muteButton(row));
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     settle(300ms);
     EXPECT_EQ(engine.count("/app-routes"), 0);
-    EXPECT_EQ(row.muteSymbol()->name(), "speaker.wave.2.fill");
+    EXPECT_EQ(muteSymbol(row)->name(), "speaker.wave.2.fill");
 }
 
 TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
@@ -280,7 +302,7 @@ TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
     setRoutes({route(0.5, "", false, {"Glasswing EQ", "Harbor Gate", "Spire Limiter"})});
     AppMixerRow row(client, musicApp());
     present(row);
-    click(row.chipRemoveButtons().at(2));
+    click(chipRemoveButtons(row).at(2));
     ASSERT_TRUE(waitForRequests("/app-routes/plugin/remove"));
     EXPECT_EQ(lastBody("/app-routes/plugin/remove")["index"].toInteger(), 2);
     EXPECT_EQ(lastBody("/app-routes/plugin/remove")["bundle_id"].toString(), "com.example.music");
@@ -299,11 +321,11 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
     present(row);
     engine.clearRequests();
 
-    click(row.addEffectButton());
+    click(addEffectButton(row));
     ASSERT_TRUE(waitForRequests("/available"));
     EXPECT_TRUE(row.showEffectPicker());
-    ASSERT_NE(row.pickerPopover(), nullptr);
-    auto* picker = qobject_cast<PluginPickerView*>(row.pickerPopover()->content());
+    ASSERT_NE(pickerPopover(row), nullptr);
+    auto* picker = qobject_cast<PluginPickerView*>(pickerPopover(row)->content());
     ASSERT_NE(picker, nullptr);
     ASSERT_FALSE(picker->rows().isEmpty());
     const AvailablePlugin chosen = picker->rows().at(1)->plugin();
@@ -312,20 +334,20 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
 
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, 5s));
     EXPECT_EQ(*row.notice(), chosen.name + " could not be loaded.");
-    EXPECT_TRUE(row.noticeLabel()->isVisible());
-    EXPECT_EQ(row.noticeLabel()->text(), chosen.name + " could not be loaded.");
-    EXPECT_EQ(row.noticeLabel()->palette().color(QPalette::WindowText), LW::meterYellow);
+    EXPECT_TRUE(noticeLabel(row)->isVisible());
+    EXPECT_EQ(noticeLabel(row)->text(), chosen.name + " could not be loaded.");
+    EXPECT_EQ(noticeLabel(row)->palette().color(QPalette::WindowText), LW::meterYellow);
     // The route already had a process, so no route was created.
     EXPECT_EQ(engine.count("/app-routes/set"), 0);
     EXPECT_EQ(lastBody("/app-routes/plugin/add")["name"].toString(), chosen.name);
 
     const int fetches = engine.count("/available");
-    click(row.addEffectButton());
+    click(addEffectButton(row));
     EXPECT_FALSE(row.notice().has_value());
-    EXPECT_FALSE(row.noticeLabel()->isVisible());
+    EXPECT_FALSE(noticeLabel(row)->isVisible());
     ASSERT_TRUE(waitForRequests("/available", fetches + 1));
-    row.pickerPopover()->close();
-    click(row.addEffectButton());
+    pickerPopover(row)->close();
+    click(addEffectButton(row));
     ASSERT_TRUE(waitForRequests("/available", fetches + 2));
 }
 
@@ -357,12 +379,12 @@ TEST_F(AppMixerRowTest, DeviceNamesAreShownLiterally)
     setRoutes({});
     AppMixerRow row(client, musicApp());
     present(row);
-    click(row.outputButton());
-    const QList<QAction*> actions = row.outputMenu()->actions();
+    click(outputButton(row));
+    const QList<QAction*> actions = outputMenu(row)->actions();
     ASSERT_EQ(actions.size(), 2);
     // An ampersand is not taken as a shortcut mark: the entry reads as the name.
     EXPECT_EQ(actions[1]->iconText(), "Mix & Master");
-    QTest::mouseClick(row.outputMenu(), Qt::LeftButton, {}, row.outputMenu()->actionGeometry(actions[1]).center());
+    QTest::mouseClick(outputMenu(row), Qt::LeftButton, {}, outputMenu(row)->actionGeometry(actions[1]).center());
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     EXPECT_EQ(lastBody("/app-routes/set")["output_uid"].toString(), "mix");
 }

@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "kit/AppIconView.h"
 #include "menus/AudioSourceRow.h"
@@ -15,6 +16,22 @@
 #include <algorithm>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+LWPlainButton* allAppsButton(const V& view) { return child<LWPlainButton>(&*view, "allApps"); }
+template <class V>
+LWSymbol* allAppsSymbol(const V& view) { return child<LWSymbol>(&*view, "allAppsSymbol"); }
+template <class V>
+WrappingText* countText(const V& view) { return child<WrappingText>(&*view, "sourcesCount"); }
+template <class V>
+QScrollArea* scrollArea(const V& view) { return child<QScrollArea>(&*view, "sourcesScroll"); }
+template <class V>
+QList<AudioSourceRow*> rows(const V& view) { return childrenInLayoutOrder<AudioSourceRow>(&*view, nullptr); }
+template <class V>
+LWText* nameView(const V& view) { return child<LWText>(&*view, "appName"); }
+template <class V>
+AppIconView* iconView(const V& view) { return child<AppIconView>(&*view, "appIcon"); }
 
 RunningApp app(std::int64_t pid, const QString& name, bool withIcon = true)
 {
@@ -57,7 +74,7 @@ protected:
     static QList<std::int64_t> marked(const AudioSourcesMenu& menu)
     {
         QList<std::int64_t> pids;
-        for (AudioSourceRow* row : menu.rows())
+        for (AudioSourceRow* row : rows(&menu))
             if (row->isMarked())
                 pids << row->pid();
         return pids;
@@ -75,13 +92,13 @@ TEST_F(AudioSourcesMenuTest, ListIsTakenEachTimeTheMenuIsShown)
 {
     auto menu = shownMenu();
     EXPECT_EQ(listings, 1);
-    ASSERT_EQ(menu->rows().size(), 3);
-    EXPECT_EQ(menu->rows()[1]->nameView()->text(), "Music");
+    ASSERT_EQ(rows(menu).size(), 3);
+    EXPECT_EQ(nameView(rows(menu)[1])->text(), "Music");
     apps.removeFirst();
     menu->hide();
     menu->show();
     EXPECT_EQ(listings, 2);
-    EXPECT_EQ(menu->rows().size(), 2);
+    EXPECT_EQ(rows(menu).size(), 2);
 }
 
 struct MarkCase {
@@ -109,11 +126,11 @@ TEST_P(AudioSourcesMarkCases, ChecksFollowTheEngineSet)
     setTapped(c.tapped);
     auto menu = shownMenu();
     EXPECT_EQ(menu->allAppsMarked(), c.allApps);
-    EXPECT_EQ(menu->allAppsSymbol()->color(), c.allApps ? LW::copperBright : LW::textSecondary);
+    EXPECT_EQ(allAppsSymbol(menu)->color(), c.allApps ? LW::copperBright : LW::textSecondary);
     EXPECT_EQ(marked(*menu), c.marked);
-    EXPECT_EQ(menu->countText()->isVisible(), !c.count.isEmpty());
+    EXPECT_EQ(countText(menu)->isVisible(), !c.count.isEmpty());
     if (!c.count.isEmpty())
-        EXPECT_EQ(menu->countText()->text(), c.count);
+        EXPECT_EQ(countText(menu)->text(), c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, AudioSourcesMarkCases, ::testing::ValuesIn(kMarkCases),
@@ -147,7 +164,7 @@ TEST_P(AudioSourcesClickCases, SendsTheWholeSet)
         ASSERT_FALSE(client.status());
     }
     auto menu = shownMenu();
-    click(c.row < 0 ? static_cast<QWidget*>(menu->allAppsButton()) : menu->rows().at(c.row));
+    click(c.row < 0 ? static_cast<QWidget*>(allAppsButton(menu)) : rows(menu).at(c.row));
     ASSERT_TRUE(waitForRequests("/tapped-pids"));
     EXPECT_EQ(sentPids(), c.sent);
     ASSERT_TRUE(lastBody("/tapped-pids")["pids"].isArray());
@@ -156,7 +173,7 @@ TEST_P(AudioSourcesClickCases, SendsTheWholeSet)
         ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/status") >= 2; }, 2s));
         settle();
         QList<std::int64_t> expected;
-        for (AudioSourceRow* row : menu->rows())
+        for (AudioSourceRow* row : rows(menu))
             if (c.sent.contains(row->pid()))
                 expected << row->pid();
         EXPECT_EQ(marked(*menu), expected);
@@ -172,8 +189,8 @@ TEST_F(AudioSourcesMenuTest, TwoQuickClicksBothStartFromTheOldSet)
     setTapped(std::vector<std::int64_t>{});
     engine.hold("/tapped-pids");
     auto menu = shownMenu();
-    click(menu->rows().at(0));
-    click(menu->rows().at(1));
+    click(rows(menu).at(0));
+    click(rows(menu).at(1));
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 2; }, 3s));
     const auto sent = bodies("/tapped-pids");
     EXPECT_EQ(intList(sent[0]["pids"]), QList<qint64>{7});
@@ -186,10 +203,10 @@ TEST_F(AudioSourcesMenuTest, MissingIconShowsTheGenericSymbolAndLongNamesStayOnO
 {
     apps = {app(3, "A Very Long Application Name That Goes On And On And On Forever"), app(4, "Bare", false)};
     auto menu = shownMenu();
-    EXPECT_FALSE(menu->rows()[0]->iconView()->showsSymbol());
-    EXPECT_TRUE(menu->rows()[1]->iconView()->showsSymbol());
-    LWText* longName = menu->rows()[0]->nameView();
-    EXPECT_EQ(longName->height(), menu->rows()[1]->nameView()->height());
+    EXPECT_FALSE(iconView(rows(menu)[0])->showsSymbol());
+    EXPECT_TRUE(iconView(rows(menu)[1])->showsSymbol());
+    LWText* longName = nameView(rows(menu)[0]);
+    EXPECT_EQ(longName->height(), nameView(rows(menu)[1])->height());
     EXPECT_NE(longName->shownText(), longName->text());
 }
 
@@ -200,14 +217,14 @@ TEST_F(AudioSourcesMenuTest, ManyRowsScrollWhileTheRestStaysInPlace)
         apps << app(100 + i, QString("App %1").arg(i, 2, 10, QChar('0')));
     setTapped(std::vector<std::int64_t>{100});
     auto menu = shownMenu();
-    EXPECT_EQ(menu->scrollArea()->height(), 260);
+    EXPECT_EQ(scrollArea(menu)->height(), 260);
     EXPECT_EQ(menu->width(), 260);
-    EXPECT_GT(menu->scrollArea()->widget()->height(), 260);
-    EXPECT_TRUE(menu->countText()->isVisible());
+    EXPECT_GT(scrollArea(menu)->widget()->height(), 260);
+    EXPECT_TRUE(countText(menu)->isVisible());
     EXPECT_LT(menu->height(), 420);
     // The scrolled rows are still reachable and clickable.
-    AudioSourceRow* last = menu->rows().last();
-    menu->scrollArea()->ensureWidgetVisible(last);
+    AudioSourceRow* last = rows(menu).last();
+    scrollArea(menu)->ensureWidgetVisible(last);
     click(last);
     ASSERT_TRUE(waitForRequests("/tapped-pids"));
     EXPECT_EQ(sentPids(), (QList<qint64>{100, 129}));
@@ -218,8 +235,8 @@ TEST_F(AudioSourcesMenuTest, EmptyListStillOffersAllApps)
     apps.clear();
     setTapped(std::vector<std::int64_t>{5});
     auto menu = shownMenu();
-    EXPECT_TRUE(menu->rows().isEmpty());
-    click(menu->allAppsButton());
+    EXPECT_TRUE(rows(menu).isEmpty());
+    click(allAppsButton(menu));
     ASSERT_TRUE(waitForRequests("/tapped-pids"));
     EXPECT_TRUE(sentPids().isEmpty());
 }

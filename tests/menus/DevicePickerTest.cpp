@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "menus/DeviceMenuItem.h"
 #include "menus/DevicePicker.h"
@@ -10,6 +11,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The picker's children, found by name; the popover hangs from the picker's window.
+LWText* captionView(const DevicePicker& picker) { return child<LWText>(&picker, "deviceCaption"); }
+QWidget* menu(const DevicePicker& picker)
+{
+    const QList<QWidget*> open = childrenNamed<QWidget>(picker.window(), "deviceMenu");
+    return open.isEmpty() ? nullptr : open.first();
+}
+// The entries of the open popover, "System Default" first.
+QList<DeviceMenuItem*> menuItems(const DevicePicker& picker)
+{
+    return picker.isMenuShown() ? childrenInLayoutOrder<DeviceMenuItem>(menu(picker)) : QList<DeviceMenuItem*>();
+}
+LWText* titleView(const DeviceMenuItem* item) { return child<LWText>(item, "deviceTitle"); }
 
 DeviceList threeDevices()
 {
@@ -40,10 +55,10 @@ TEST_P(DevicePickerCases, CapsuleAndEntries)
     const PickerCase& c = GetParam();
     DevicePicker picker(threeDevices(), c.current, [](const QString&) {});
     picker.show();
-    EXPECT_EQ(picker.captionView()->text(), c.caption);
+    EXPECT_EQ(captionView(picker)->text(), c.caption);
     click(&picker);
     ASSERT_TRUE(picker.isMenuShown());
-    const auto items = picker.menuItems();
+    const auto items = menuItems(picker);
     QStringList titles;
     int checked = -1, marks = 0;
     for (int i = 0; i < items.size(); ++i) {
@@ -52,7 +67,7 @@ TEST_P(DevicePickerCases, CapsuleAndEntries)
             checked = i;
             ++marks;
         }
-        EXPECT_EQ(items[i]->titleView()->color(), items[i]->isSelected() ? LW::copperBright : LW::textPrimary);
+        EXPECT_EQ(titleView(items[i])->color(), items[i]->isSelected() ? LW::copperBright : LW::textPrimary);
     }
     EXPECT_EQ(titles, c.titles);
     EXPECT_EQ(checked, c.checked);
@@ -68,11 +83,11 @@ TEST(DevicePickerTest, EmptyListHoldsSystemDefaultAndOneDivider)
     picker.show();
     click(&picker);
     ASSERT_TRUE(picker.isMenuShown());
-    QLayout* stack = picker.menu()->layout();
+    QLayout* stack = menu(picker)->layout();
     ASSERT_EQ(stack->count(), 2);
     EXPECT_NE(qobject_cast<DeviceMenuItem*>(stack->itemAt(0)->widget()), nullptr);
     EXPECT_NE(qobject_cast<MenuDivider*>(stack->itemAt(1)->widget()), nullptr);
-    EXPECT_EQ(picker.menuItems().size(), 1);
+    EXPECT_EQ(menuItems(picker).size(), 1);
 }
 
 TEST(DevicePickerTest, LongNameIsCutToOneLineWithin120Points)
@@ -81,9 +96,9 @@ TEST(DevicePickerTest, LongNameIsCutToOneLineWithin120Points)
     DevicePicker picker(DeviceList{{{"long", name}}, "long"}, "long", [](const QString&) {});
     picker.show();
     QApplication::processEvents();
-    EXPECT_EQ(picker.captionView()->text(), name);
-    EXPECT_LE(picker.captionView()->width(), 120);
-    EXPECT_NE(picker.captionView()->shownText(), name);
+    EXPECT_EQ(captionView(picker)->text(), name);
+    EXPECT_LE(captionView(picker)->width(), 120);
+    EXPECT_NE(captionView(picker)->shownText(), name);
     EXPECT_EQ(picker.height(), 26);
 }
 
@@ -93,18 +108,18 @@ TEST(DevicePickerTest, ChoosingTheDeviceInUseStillReportsItAndCloses)
     DevicePicker picker(threeDevices(), "spk", [&](const QString& uid) { chosen << uid; });
     picker.show();
     click(&picker);
-    click(picker.menuItems().at(1));
+    click(menuItems(picker).at(1));
     EXPECT_EQ(chosen, QStringList{"spk"});
     EXPECT_FALSE(picker.isMenuShown());
     // Nothing is remembered: the capsule changes only when the caller says so.
-    EXPECT_EQ(picker.captionView()->text(), "Speakers");
+    EXPECT_EQ(captionView(picker)->text(), "Speakers");
 
     click(&picker);
-    click(picker.menuItems().at(0));
+    click(menuItems(picker).at(0));
     EXPECT_EQ(chosen, (QStringList{"spk", ""}));
-    EXPECT_EQ(picker.captionView()->text(), "Speakers");
+    EXPECT_EQ(captionView(picker)->text(), "Speakers");
     picker.setCurrent("");
-    EXPECT_EQ(picker.captionView()->text(), "System Default");
+    EXPECT_EQ(captionView(picker)->text(), "System Default");
 }
 
 TEST(DevicePickerTest, CapsuleTogglesAndEscapeClosesWithoutAChoice)
@@ -119,7 +134,7 @@ TEST(DevicePickerTest, CapsuleTogglesAndEscapeClosesWithoutAChoice)
 
     click(&picker);
     ASSERT_TRUE(picker.isMenuShown());
-    QTest::keyClick(picker.menu()->window(), Qt::Key_Escape);
+    QTest::keyClick(menu(picker)->window(), Qt::Key_Escape);
     EXPECT_FALSE(picker.isMenuShown());
     EXPECT_EQ(calls, 0);
 }
@@ -131,7 +146,7 @@ TEST(DevicePickerTest, OpenListFollowsNewCurrentDevice)
     click(&picker);
     picker.setCurrent("hp");
     QApplication::processEvents();
-    const auto items = picker.menuItems();
+    const auto items = menuItems(picker);
     ASSERT_EQ(items.size(), 4);
     EXPECT_FALSE(items[1]->hasCheckmark());
     EXPECT_TRUE(items[3]->hasCheckmark());

@@ -2,8 +2,10 @@
 // way the screenshot renderer takes its pictures. With HARMOVA_MENU_RENDER_DIR
 // set the pictures are also written there as PNG files, for looking at them.
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "menus/AppMixerMenu.h"
+#include "menus/AppMixerRow.h"
 #include "menus/AudioSourcesMenu.h"
 #include "menus/DevicePicker.h"
 #include "menus/PresetsMenu.h"
@@ -15,6 +17,10 @@
 #include <QPixmap>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+QList<AppMixerRow*> rows(const V& view) { return childrenInLayoutOrder<AppMixerRow>(&*view, nullptr); }
 
 QList<RunningApp> demoRunningApps()
 {
@@ -87,7 +93,7 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     AppMixerMenu apps(demoClient, nullptr, {}, false);
     apps.setAppSource(&demoRunningApps);
     present(apps);
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return apps.rows().size() == 4; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return rows(&apps).size() == 4; }, 3s));
     settle(300ms);
     QImage image = render(apps, "apps");
     EXPECT_EQ(image.width(), 2 * AppMixerMenu::kStandaloneWidth);
@@ -119,7 +125,7 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     EXPECT_EQ(image.height(), 52);
     click(&picker);
     ASSERT_TRUE(picker.isMenuShown());
-    render(*picker.menu(), "device-picker-menu");
+    render(*child<QWidget>(picker.window(), "deviceMenu"), "device-picker-menu");
 }
 
 }  // namespace

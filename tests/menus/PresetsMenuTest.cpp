@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "menus/PresetNameField.h"
 #include "menus/PresetsMenu.h"
@@ -11,6 +12,18 @@
 #include <QLineEdit>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+PresetNameField* nameField(const V& view) { return child<PresetNameField>(&*view, "presetNameField"); }
+template <class V>
+LWPlainButton* saveButton(const V& view) { return child<LWPlainButton>(&*view, "presetSave"); }
+template <class V>
+WrappingText* footer(const V& view) { return child<WrappingText>(&*view, "presetsFooter"); }
+template <class V>
+LWText* emptyText(const V& view) { return child<LWText>(&*view, "noPresets"); }
+template <class V>
+QList<LWPlainButton*> presetRows(const V& view) { return childrenInLayoutOrder<LWPlainButton>(&*view, "presetRow"); }
 
 const QString kHint = "A preset named \"default\" loads automatically on launch.";
 const QString kError = "Could not save. Avoid slashes and dots in the name.";
@@ -32,7 +45,7 @@ protected:
 
     static void type(PresetsMenu& menu, const QString& text)
     {
-        QLineEdit* edit = menu.nameField()->edit();
+        QLineEdit* edit = nameField(&menu)->edit();
         edit->setFocus();
         // One key press per character, non-ASCII ones included.
         for (const QChar c : text)
@@ -45,11 +58,11 @@ TEST_F(PresetsMenuTest, EmptyListShowsTheNoticeAndNoRows)
     setPresets({});
     PresetsMenu menu(client, nullptr);
     present(menu);
-    EXPECT_TRUE(menu.emptyText()->isVisible());
-    EXPECT_EQ(menu.emptyText()->text(), "No presets saved yet.");
-    EXPECT_TRUE(menu.presetRows().isEmpty());
-    EXPECT_EQ(menu.footer()->text(), kHint);
-    EXPECT_FALSE(menu.saveButton()->isEnabled());
+    EXPECT_TRUE(emptyText(&menu)->isVisible());
+    EXPECT_EQ(emptyText(&menu)->text(), "No presets saved yet.");
+    EXPECT_TRUE(presetRows(&menu).isEmpty());
+    EXPECT_EQ(footer(&menu)->text(), kHint);
+    EXPECT_FALSE(saveButton(&menu)->isEnabled());
     EXPECT_EQ(menu.width(), 240);
 }
 
@@ -58,8 +71,8 @@ TEST_F(PresetsMenuTest, OnlyTheExactNameDefaultGetsTheStar)
     setPresets({"default", "Default", " default", "default ", "Live"});
     PresetsMenu menu(client, nullptr);
     present(menu);
-    EXPECT_FALSE(menu.emptyText()->isVisible());
-    const auto rows = menu.presetRows();
+    EXPECT_FALSE(emptyText(&menu)->isVisible());
+    const auto rows = presetRows(&menu);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rowName(rows[0]), "default");
     EXPECT_EQ(rowSymbol(rows[0])->name(), "star.fill");
@@ -93,8 +106,8 @@ TEST_P(PresetNameCases, SaveIsEnabledForTrimmedNameAndSendsIt)
     PresetsMenu menu(client, nullptr);
     present(menu);
     type(menu, c.typed);
-    EXPECT_EQ(menu.saveButton()->isEnabled(), c.enabled);
-    click(menu.saveButton());
+    EXPECT_EQ(saveButton(&menu)->isEnabled(), c.enabled);
+    click(saveButton(&menu));
     if (!c.enabled) {
         settle();
         EXPECT_EQ(engine.count("/presets/save"), 0);
@@ -118,31 +131,31 @@ TEST_F(PresetsMenuTest, RefusedSaveKeepsNameAndShowsErrorUntilASaveSucceeds)
 {
     PresetsMenu menu(client, nullptr);
     present(menu);
-    EXPECT_EQ(menu.nameField()->strokeColor(), LW::border);
+    EXPECT_EQ(nameField(&menu)->strokeColor(), LW::border);
 
     type(menu, "a/b");
-    click(menu.saveButton());
+    click(saveButton(&menu));
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
     EXPECT_EQ(menu.newName(), "a/b");
-    EXPECT_EQ(menu.footer()->text(), kError);
-    EXPECT_EQ(menu.footer()->palette().color(QPalette::WindowText), LW::recRed);
-    EXPECT_EQ(menu.nameField()->strokeColor(), LW::withOpacity(LW::recRed, 0.6));
+    EXPECT_EQ(footer(&menu)->text(), kError);
+    EXPECT_EQ(footer(&menu)->palette().color(QPalette::WindowText), LW::recRed);
+    EXPECT_EQ(nameField(&menu)->strokeColor(), LW::withOpacity(LW::recRed, 0.6));
 
     // Editing does not clear the error.
-    QTest::keyClick(menu.nameField()->edit(), Qt::Key_Backspace);
-    QTest::keyClick(menu.nameField()->edit(), Qt::Key_Backspace);
+    QTest::keyClick(nameField(&menu)->edit(), Qt::Key_Backspace);
+    QTest::keyClick(nameField(&menu)->edit(), Qt::Key_Backspace);
     type(menu, "Studio");
-    EXPECT_EQ(menu.footer()->text(), kError);
+    EXPECT_EQ(footer(&menu)->text(), kError);
 
-    click(menu.saveButton());
+    click(saveButton(&menu));
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return !menu.saveError(); }, 3s));
     EXPECT_EQ(lastBody("/presets/save")["name"].toString(), "aStudio");
     EXPECT_EQ(menu.newName(), "");
-    EXPECT_EQ(menu.footer()->text(), kHint);
-    EXPECT_EQ(menu.nameField()->strokeColor(), LW::border);
+    EXPECT_EQ(footer(&menu)->text(), kHint);
+    EXPECT_EQ(nameField(&menu)->strokeColor(), LW::border);
     // The client re-read the list, so the new name shows up.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.presetRows().size() == 2; }, 2s));
-    EXPECT_EQ(rowName(menu.presetRows()[1]), "aStudio");
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return presetRows(&menu).size() == 2; }, 2s));
+    EXPECT_EQ(rowName(presetRows(&menu)[1]), "aStudio");
 }
 
 TEST_F(PresetsMenuTest, UnreachableEngineCountsAsRefusedSave)
@@ -151,7 +164,7 @@ TEST_F(PresetsMenuTest, UnreachableEngineCountsAsRefusedSave)
     PresetsMenu menu(client, nullptr);
     present(menu);
     type(menu, "Evening");
-    click(menu.saveButton());
+    click(saveButton(&menu));
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
     EXPECT_EQ(menu.newName(), "Evening");
 }
@@ -161,7 +174,7 @@ TEST_F(PresetsMenuTest, ReturnInTheFieldDoesNothing)
     PresetsMenu menu(client, nullptr);
     present(menu);
     type(menu, "Evening");
-    QTest::keyClick(menu.nameField()->edit(), Qt::Key_Return);
+    QTest::keyClick(nameField(&menu)->edit(), Qt::Key_Return);
     settle();
     EXPECT_EQ(engine.count("/presets/save"), 0);
     EXPECT_EQ(menu.newName(), "Evening");
@@ -174,7 +187,7 @@ TEST_F(PresetsMenuTest, ChoosingAPresetClosesAtOnceAndLoadsIt)
     QList<bool> presented;
     PresetsMenu menu(client, [&](bool shown) { presented << shown; });
     present(menu);
-    click(menu.presetRows()[1]);
+    click(presetRows(&menu)[1]);
     // Closed before the engine has answered the load.
     EXPECT_EQ(presented, QList<bool>{false});
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
@@ -189,14 +202,14 @@ TEST_F(PresetsMenuTest, NewMenuStartsWithEmptyFieldAndHint)
         PresetsMenu failed(client, nullptr);
         present(failed);
         type(failed, "x.y");
-        click(failed.saveButton());
+        click(saveButton(&failed));
         ASSERT_TRUE(FakeEngine::waitUntil([&] { return failed.saveError(); }, 3s));
     }
     PresetsMenu reopened(client, nullptr);
     present(reopened);
     EXPECT_EQ(reopened.newName(), "");
-    EXPECT_EQ(reopened.footer()->text(), kHint);
-    EXPECT_EQ(reopened.nameField()->strokeColor(), LW::border);
+    EXPECT_EQ(footer(&reopened)->text(), kHint);
+    EXPECT_EQ(nameField(&reopened)->strokeColor(), LW::border);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "menus/SettingsMenu.h"
 #include "menus/SettingsPriorityRow.h"
+#include "menus/SettingsPrioritySection.h"
+#include "menus/SettingsTempoSection.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWText.h"
 
@@ -10,6 +13,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,13 +43,25 @@ protected:
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
     }
 
+    static QSlider* slider(SettingsMenu& menu) { return child<QSlider>(&menu, "tempoSlider"); }
+    static LWText* readout(SettingsMenu& menu) { return child<LWText>(&menu, "tempoReadout"); }
+    static QString name(SettingsPriorityRow* row) { return child<LWText>(row, "deviceName")->text(); }
+
+    // The priority rows as drawn, in list order.
+    static QList<SettingsPriorityRow*> priorityRows(SettingsMenu& menu)
+    {
+        QList<SettingsPriorityRow*> rows = childrenNamed<SettingsPriorityRow>(&menu);
+        std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->position() < b->position(); });
+        return rows;
+    }
+
     // Opens the "Add" pull-down, hands its item titles to `inspect` and, if
     // `choose` names one, picks it with the keyboard; otherwise closes it.
     QStringList openAddMenu(SettingsMenu& menu, const QString& choose = {})
     {
         QStringList titles;
         QTimer::singleShot(100, [&] {
-            QMenu* popup = menu.addMenu();
+            QMenu* popup = child<QMenu>(&menu, "priorityAddMenu");
             for (QAction* action : popup->actions())
                 titles << action->text();
             if (!choose.isEmpty()) {
@@ -57,7 +74,7 @@ protected:
             }
             popup->close();
         });
-        click(menu.addButton());
+        click(child<QToolButton>(&menu, "priorityAdd"));
         settle();
         return titles;
     }
@@ -69,11 +86,11 @@ TEST_F(SettingsMenuTest, OfflineShowsDefaultTempoAndReleaseSendsIt)
     await(client.fetchStatus());
     SettingsMenu menu(client, 97);
     present(menu);
-    EXPECT_EQ(menu.readout()->text(), "120 BPM");
-    EXPECT_EQ(menu.tempoSlider()->value(), 120);
+    EXPECT_EQ(readout(menu)->text(), "120 BPM");
+    EXPECT_EQ(slider(menu)->value(), 120);
     EXPECT_EQ(menu.width(), 240);
 
-    clickKnob(menu.tempoSlider());
+    clickKnob(slider(menu));
     ASSERT_TRUE(waitForRequests("/tempo"));
     EXPECT_EQ(lastBody("/tempo")["bpm"].toDouble(), 120.0);
 }
@@ -84,30 +101,30 @@ TEST_F(SettingsMenuTest, ReadoutShowsWholeNumberPartAndStaysPutOnRefresh)
     await(client.fetchStatus());
     SettingsMenu menu(client, 120);
     present(menu);
-    EXPECT_EQ(menu.readout()->text(), "87 BPM");
+    EXPECT_EQ(readout(menu)->text(), "87 BPM");
 
     // Moving with the keyboard follows at once and sends on release; nothing while pressed.
-    menu.tempoSlider()->setFocus();
-    QTest::keyPress(menu.tempoSlider(), Qt::Key_Right);
-    EXPECT_EQ(menu.readout()->text(), "89 BPM");
+    slider(menu)->setFocus();
+    QTest::keyPress(slider(menu), Qt::Key_Right);
+    EXPECT_EQ(readout(menu)->text(), "89 BPM");
     settle();
     EXPECT_EQ(engine.count("/tempo"), 0);
-    QTest::keyRelease(menu.tempoSlider(), Qt::Key_Right);
+    QTest::keyRelease(slider(menu), Qt::Key_Right);
     ASSERT_TRUE(waitForRequests("/tempo"));
     EXPECT_EQ(lastBody("/tempo")["bpm"].toDouble(), 89.0);
 
     // The engine's later tempo does not move the slider while the menu stays open.
     state().edit([](DemoEngine& e) { e.tempoBpm = 150; });
     await(client.fetchStatus());
-    EXPECT_EQ(menu.readout()->text(), "89 BPM");
-    EXPECT_EQ(menu.tempoSlider()->value(), 89);
+    EXPECT_EQ(readout(menu)->text(), "89 BPM");
+    EXPECT_EQ(slider(menu)->value(), 89);
 }
 
 TEST_F(SettingsMenuTest, ReadoutOfValuesWithoutAWholeNumberInRange)
 {
-    EXPECT_EQ(SettingsMenu::readoutText(-0.5), "0 BPM");
-    EXPECT_EQ(SettingsMenu::readoutText(1e30), "-- BPM");
-    EXPECT_EQ(SettingsMenu::readoutText(std::numeric_limits<double>::quiet_NaN()), "-- BPM");
+    EXPECT_EQ(SettingsTempoSection::readoutText(-0.5), "0 BPM");
+    EXPECT_EQ(SettingsTempoSection::readoutText(1e30), "-- BPM");
+    EXPECT_EQ(SettingsTempoSection::readoutText(std::numeric_limits<double>::quiet_NaN()), "-- BPM");
 }
 
 TEST_F(SettingsMenuTest, ShowingRereadsThePriorityList)
@@ -115,11 +132,11 @@ TEST_F(SettingsMenuTest, ShowingRereadsThePriorityList)
     readAll();
     setPriority({"out-b"});
     SettingsMenu menu(client, 120);
-    EXPECT_TRUE(menu.priorityRows().isEmpty());
+    EXPECT_TRUE(priorityRows(menu).isEmpty());
     present(menu);
     ASSERT_TRUE(waitForRequests("/output-priority"));
-    ASSERT_EQ(menu.priorityRows().size(), 1);
-    EXPECT_EQ(menu.priorityRows()[0]->nameView()->text(), "Headphones");
+    ASSERT_EQ(priorityRows(menu).size(), 1);
+    EXPECT_EQ(name(priorityRows(menu)[0]), "Headphones");
 }
 
 struct PriorityCase {
@@ -149,14 +166,14 @@ TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
     present(menu);
     ASSERT_TRUE(waitForRequests("/output-priority"));
     engine.clearRequests();
-    SettingsPriorityRow* row = menu.priorityRows().at(c.row);
-    click(c.button == PriorityCase::Up ? row->upButton()
-          : c.button == PriorityCase::Down ? row->downButton()
-                                            : row->removeButton());
+    SettingsPriorityRow* row = priorityRows(menu).at(c.row);
+    click(c.button == PriorityCase::Up ? child<LWPlainButton>(row, "moveUp")
+          : c.button == PriorityCase::Down ? child<LWPlainButton>(row, "moveDown")
+                                            : child<LWPlainButton>(row, "remove"));
     ASSERT_TRUE(waitForRequests("/output-priority", 2));
     EXPECT_EQ(stringList(bodies("/output-priority").first()["uids"]), c.sent);
     // The rows follow the engine's list as re-read.
-    ASSERT_EQ(menu.priorityRows().size(), c.sent.size());
+    ASSERT_EQ(priorityRows(menu).size(), c.sent.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsPriorityCases, ::testing::ValuesIn(kPriorityCases),
@@ -167,25 +184,25 @@ TEST_F(SettingsMenuTest, ArrowsAreDisabledAtTheEnds)
     setPriority({"out-a", "out-b", "out-c"});
     readAll();
     SettingsMenu menu(client, 120);
-    const auto rows = menu.priorityRows();
+    const auto rows = priorityRows(menu);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_FALSE(rows[0]->upButton()->isEnabled());
-    EXPECT_TRUE(rows[0]->downButton()->isEnabled());
-    EXPECT_TRUE(rows[1]->upButton()->isEnabled());
-    EXPECT_TRUE(rows[1]->downButton()->isEnabled());
-    EXPECT_TRUE(rows[2]->upButton()->isEnabled());
-    EXPECT_FALSE(rows[2]->downButton()->isEnabled());
+    EXPECT_FALSE(child<LWPlainButton>(rows[0], "moveUp")->isEnabled());
+    EXPECT_TRUE(child<LWPlainButton>(rows[0], "moveDown")->isEnabled());
+    EXPECT_TRUE(child<LWPlainButton>(rows[1], "moveUp")->isEnabled());
+    EXPECT_TRUE(child<LWPlainButton>(rows[1], "moveDown")->isEnabled());
+    EXPECT_TRUE(child<LWPlainButton>(rows[2], "moveUp")->isEnabled());
+    EXPECT_FALSE(child<LWPlainButton>(rows[2], "moveDown")->isEnabled());
 
     // A single entry: both arrows off, remove on; a disabled arrow sends nothing.
     setPriority({"out-a"});
     await(client.fetchOutputPriority());
-    ASSERT_EQ(menu.priorityRows().size(), 1);
-    SettingsPriorityRow* only = menu.priorityRows()[0];
-    EXPECT_FALSE(only->upButton()->isEnabled());
-    EXPECT_FALSE(only->downButton()->isEnabled());
-    EXPECT_TRUE(only->removeButton()->isEnabled());
+    ASSERT_EQ(priorityRows(menu).size(), 1);
+    SettingsPriorityRow* only = priorityRows(menu)[0];
+    EXPECT_FALSE(child<LWPlainButton>(only, "moveUp")->isEnabled());
+    EXPECT_FALSE(child<LWPlainButton>(only, "moveDown")->isEnabled());
+    EXPECT_TRUE(child<LWPlainButton>(only, "remove")->isEnabled());
     engine.clearRequests();
-    click(only->downButton());
+    click(child<LWPlainButton>(only, "moveDown"));
     settle();
     EXPECT_EQ(engine.count("/output-priority"), 0);
 }
@@ -193,13 +210,13 @@ TEST_F(SettingsMenuTest, ArrowsAreDisabledAtTheEnds)
 TEST_F(SettingsMenuTest, PositionsNoLongerInTheListSendNothing)
 {
     const QList<QString> two = {"a", "b"};
-    EXPECT_FALSE(SettingsMenu::movedUp(two, 0));
-    EXPECT_FALSE(SettingsMenu::movedUp(two, 2));
-    EXPECT_FALSE(SettingsMenu::movedDown(two, 1));
-    EXPECT_FALSE(SettingsMenu::movedDown(two, 5));
-    EXPECT_FALSE(SettingsMenu::removed(two, 2));
-    EXPECT_FALSE(SettingsMenu::removed({}, 0));
-    EXPECT_EQ(SettingsMenu::movedUp(two, 1), (QList<QString>{"b", "a"}));
+    EXPECT_FALSE(SettingsPrioritySection::movedUp(two, 0));
+    EXPECT_FALSE(SettingsPrioritySection::movedUp(two, 2));
+    EXPECT_FALSE(SettingsPrioritySection::movedDown(two, 1));
+    EXPECT_FALSE(SettingsPrioritySection::movedDown(two, 5));
+    EXPECT_FALSE(SettingsPrioritySection::removed(two, 2));
+    EXPECT_FALSE(SettingsPrioritySection::removed({}, 0));
+    EXPECT_EQ(SettingsPrioritySection::movedUp(two, 1), (QList<QString>{"b", "a"}));
 }
 
 TEST_F(SettingsMenuTest, UnknownUidShowsTheUidItself)
@@ -207,10 +224,10 @@ TEST_F(SettingsMenuTest, UnknownUidShowsTheUidItself)
     setPriority({"gone-device", "out-c"});
     readAll();
     SettingsMenu menu(client, 120);
-    const auto rows = menu.priorityRows();
+    const auto rows = priorityRows(menu);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0]->nameView()->text(), "gone-device");
-    EXPECT_EQ(rows[1]->nameView()->text(), "Interface");
+    EXPECT_EQ(name(rows[0]), "gone-device");
+    EXPECT_EQ(name(rows[1]), "Interface");
 }
 
 TEST_F(SettingsMenuTest, AddMenuOffersDevicesNotYetListedAndAppends)
@@ -239,12 +256,12 @@ TEST_F(SettingsMenuTest, RescanTwiceStartsOneScan)
 {
     SettingsMenu menu(client, 120);
     present(menu);
-    click(menu.rescanButton());
-    click(menu.rescanButton());
+    click(child<LWPlainButton>(&menu, "rescanPlugins"));
+    click(child<LWPlainButton>(&menu, "rescanPlugins"));
     ASSERT_TRUE(waitForRequests("/scan"));
     settle(300ms);
     EXPECT_EQ(engine.count("/scan"), 1);
-    EXPECT_TRUE(menu.rescanButton()->isEnabled());
+    EXPECT_TRUE(child<LWPlainButton>(&menu, "rescanPlugins")->isEnabled());
 }
 
 }  // namespace

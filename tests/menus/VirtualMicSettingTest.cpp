@@ -1,4 +1,5 @@
 #include "MenuTesting.h"
+#include "support/FindChild.h"
 
 #include "menus/VirtualMicSetting.h"
 #include "kit/LW.h"
@@ -8,6 +9,14 @@
 #include <optional>
 
 namespace {
+
+// The section's children, found by name; the button counts only while it is not hidden.
+LWText* stateView(const VirtualMicSetting& view) { return child<LWText>(&view, "virtualMicState"); }
+LWPlainButton* installButton(const VirtualMicSetting& view)
+{
+    LWPlainButton* button = child<LWPlainButton>(&view, "virtualMicInstall");
+    return button && !button->isHidden() ? button : nullptr;
+}
 
 struct MicCase {
     const char* name;
@@ -54,16 +63,16 @@ TEST_P(VirtualMicSettingCases, DrawsStateAndButton)
     await(client.fetchStatus());
     ASSERT_TRUE(client.status().has_value());
 
-    EXPECT_EQ(view.stateView()->text(), QString::fromUtf8(c.stateText));
-    EXPECT_EQ(view.stateView()->color(), c.accent ? LW::copperBright : LW::textTertiary);
+    EXPECT_EQ(stateView(view)->text(), QString::fromUtf8(c.stateText));
+    EXPECT_EQ(stateView(view)->color(), c.accent ? LW::copperBright : LW::textTertiary);
     if (c.button) {
-        ASSERT_NE(view.installButton(), nullptr);
-        auto* label = qobject_cast<LWText*>(view.installButton()->label());
+        ASSERT_NE(installButton(view), nullptr);
+        auto* label = qobject_cast<LWText*>(installButton(view)->label());
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), QString::fromUtf8(*c.button) + " driver");
-        EXPECT_EQ(view.installButton()->accessibleName(), QString::fromUtf8(*c.button) + " the virtual mic driver");
+        EXPECT_EQ(installButton(view)->accessibleName(), QString::fromUtf8(*c.button) + " the virtual mic driver");
     } else {
-        EXPECT_EQ(view.installButton(), nullptr);
+        EXPECT_EQ(installButton(view), nullptr);
     }
 }
 
@@ -78,9 +87,9 @@ TEST_F(VirtualMicSettingTest, NoStatusIsUnavailableWithoutButton)
     VirtualMicSetting view(client);
     await(client.fetchStatus());
     ASSERT_FALSE(client.status().has_value());
-    EXPECT_EQ(view.stateView()->text(), "Unavailable");
-    EXPECT_EQ(view.stateView()->color(), LW::textTertiary);
-    EXPECT_EQ(view.installButton(), nullptr);
+    EXPECT_EQ(stateView(view)->text(), "Unavailable");
+    EXPECT_EQ(stateView(view)->color(), LW::textTertiary);
+    EXPECT_EQ(installButton(view), nullptr);
 }
 
 TEST_F(VirtualMicSettingTest, InstallSendsRequestAndShowsTheWaitingState)
@@ -88,12 +97,12 @@ TEST_F(VirtualMicSettingTest, InstallSendsRequestAndShowsTheWaitingState)
     VirtualMicSetting view(client);
     view.show();
     await(client.fetchStatus());
-    ASSERT_NE(view.installButton(), nullptr);
-    click(view.installButton());
+    ASSERT_NE(installButton(view), nullptr);
+    click(installButton(view));
     ASSERT_TRUE(waitForRequests("/virtual-mic/install"));
     // The status read that follows shows the engine waiting for the password.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.stateView()->text() == "Waiting for your password"; }, 2s));
-    EXPECT_EQ(view.installButton(), nullptr);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return stateView(view)->text() == "Waiting for your password"; }, 2s));
+    EXPECT_EQ(installButton(view), nullptr);
     EXPECT_EQ(engine.count("/virtual-mic/install"), 1);
 }
 

@@ -2,6 +2,7 @@
 // the engine's status, and the one request each press sends (with the status
 // read that follows, or none).
 #include "RootViewTesting.h"
+#include "support/FindChild.h"
 
 #include "panel/EffectsToolbar.h"
 #include "panel/MonitorGainControl.h"
@@ -15,6 +16,34 @@
 #include <QSlider>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+ToolbarToggle* monitorToggle(const V& view) { return child<ToolbarToggle>(&*view, "monitor"); }
+template <class V>
+MonitorGainControl* gainControl(const V& view)
+{
+    const QList<MonitorGainControl*> found = childrenNamed<MonitorGainControl>(&*view, "monitorGain");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+ToolbarButton* recordButton(const V& view) { return child<ToolbarButton>(&*view, "record"); }
+template <class V>
+ToolbarButton* retroButton(const V& view) { return child<ToolbarButton>(&*view, "retro"); }
+template <class V>
+ToolbarButton* presetsButton(const V& view) { return child<ToolbarButton>(&*view, "presets"); }
+template <class V>
+ToolbarButton* sourcesButton(const V& view) { return child<ToolbarButton>(&*view, "sources"); }
+template <class V>
+LWPopover* presetsPopover(const V& view)
+{
+    const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "presetsPopover");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+LWText* readout(const V& view) { return child<LWText>(&*view, "gainReadout"); }
+template <class V>
+QSlider* gainSlider(const V& view) { return child<QSlider>(&*view, "gainSlider"); }
 
 class EffectsToolbarTest : public RootViewTest {
 protected:
@@ -32,19 +61,19 @@ TEST_F(EffectsToolbarTest, WithoutStatusMonitorIsFadedAndInertAndRecordStarts)
     EffectsToolbar bar(client);
     present(bar);
 
-    EXPECT_TRUE(bar.monitorToggle()->isDisabled());
-    EXPECT_DOUBLE_EQ(drawnOpacity(bar.monitorToggle()), 0.4);
-    EXPECT_EQ(bar.gainControl(), nullptr);
-    EXPECT_EQ(bar.recordButton()->symbol(), "circle.fill");
-    EXPECT_EQ(bar.recordButton()->labelText(), "Record");
-    EXPECT_FALSE(bar.sourcesButton()->isActive());
+    EXPECT_TRUE(monitorToggle(&bar)->isDisabled());
+    EXPECT_DOUBLE_EQ(drawnOpacity(monitorToggle(&bar)), 0.4);
+    EXPECT_EQ(gainControl(&bar), nullptr);
+    EXPECT_EQ(recordButton(&bar)->symbol(), "circle.fill");
+    EXPECT_EQ(recordButton(&bar)->labelText(), "Record");
+    EXPECT_FALSE(sourcesButton(&bar)->isActive());
 
-    click(bar.monitorToggle());
+    click(monitorToggle(&bar));
     settle();
     EXPECT_EQ(engine.count("/monitor"), 0);
 
     // No status counts as not recording: the press asks to start.
-    click(bar.recordButton());
+    click(recordButton(&bar));
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_EQ(engine.paths(), (QList<QString>{"/record/start", "/status"}));
 }
@@ -58,10 +87,10 @@ TEST_F(EffectsToolbarTest, WithoutMicrophoneMonitorIsDisabledButTheGainStillShow
     });
     readStatus();
     EffectsToolbar bar(client);
-    EXPECT_TRUE(bar.monitorToggle()->isDisabled());
-    EXPECT_TRUE(bar.monitorToggle()->isOn());
-    ASSERT_NE(bar.gainControl(), nullptr);
-    EXPECT_EQ(bar.gainControl()->readout()->text(), "-12.5");
+    EXPECT_TRUE(monitorToggle(&bar)->isDisabled());
+    EXPECT_TRUE(monitorToggle(&bar)->isOn());
+    ASSERT_NE(gainControl(&bar), nullptr);
+    EXPECT_EQ(readout(gainControl(&bar))->text(), "-12.5");
 }
 
 struct GainCase {
@@ -81,13 +110,13 @@ TEST_F(EffectsToolbarTest, MonitoringPutsTheGainBetweenMonitorAndRecord)
         });
         readStatus();
         EffectsToolbar bar(client);
-        ASSERT_NE(bar.gainControl(), nullptr);
-        EXPECT_TRUE(bar.monitorToggle()->isOn());
-        EXPECT_FALSE(bar.monitorToggle()->isDisabled());
-        auto* row = static_cast<QHBoxLayout*>(bar.gainControl()->parentWidget()->layout());
-        EXPECT_EQ(row->indexOf(bar.gainControl()), row->indexOf(bar.monitorToggle()) + 1);
-        EXPECT_EQ(row->indexOf(bar.recordButton()), row->indexOf(bar.gainControl()) + 1);
-        EXPECT_EQ(bar.gainControl()->readout()->text(), c.readout);
+        ASSERT_NE(gainControl(&bar), nullptr);
+        EXPECT_TRUE(monitorToggle(&bar)->isOn());
+        EXPECT_FALSE(monitorToggle(&bar)->isDisabled());
+        auto* row = static_cast<QHBoxLayout*>(gainControl(&bar)->parentWidget()->layout());
+        EXPECT_EQ(row->indexOf(gainControl(&bar)), row->indexOf(monitorToggle(&bar)) + 1);
+        EXPECT_EQ(row->indexOf(recordButton(&bar)), row->indexOf(gainControl(&bar)) + 1);
+        EXPECT_EQ(readout(gainControl(&bar))->text(), c.readout);
     }
 }
 
@@ -99,29 +128,29 @@ TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
     EXPECT_EQ(bar.minimumSizeHint().width(), 0) << "the row never widens the panel";
     bar.resize(330, bar.sizeHint().height());
     present(bar);
-    ASSERT_NE(bar.gainControl(), nullptr);
-    EXPECT_EQ(bar.gainControl()->slider()->width(), 90);
-    EXPECT_EQ(bar.gainControl()->width(), bar.gainControl()->sizeHint().width());
-    EXPECT_EQ(bar.monitorToggle()->width(), bar.monitorToggle()->sizeHint().width());
+    ASSERT_NE(gainControl(&bar), nullptr);
+    EXPECT_EQ(gainSlider(gainControl(&bar))->width(), 90);
+    EXPECT_EQ(gainControl(&bar)->width(), gainControl(&bar)->sizeHint().width());
+    EXPECT_EQ(monitorToggle(&bar)->width(), monitorToggle(&bar)->sizeHint().width());
 }
 
 TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)
 {
     readStatus();
     EffectsToolbar bar(client);
-    EXPECT_EQ(bar.gainControl(), nullptr);
+    EXPECT_EQ(gainControl(&bar), nullptr);
 
-    click(bar.monitorToggle());
+    click(monitorToggle(&bar));
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_TRUE(lastBody("/monitor").value("on").toBool());
-    ASSERT_NE(bar.gainControl(), nullptr);
-    EXPECT_FALSE(bar.gainControl()->hasLocalValue());
+    ASSERT_NE(gainControl(&bar), nullptr);
+    EXPECT_FALSE(gainControl(&bar)->hasLocalValue());
 
     engine.clearRequests();
-    click(bar.monitorToggle());
+    click(monitorToggle(&bar));
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_FALSE(lastBody("/monitor").value("on").toBool());
-    EXPECT_EQ(bar.gainControl(), nullptr);
+    EXPECT_EQ(gainControl(&bar), nullptr);
 }
 
 TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
@@ -130,9 +159,9 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     readStatus();
     EffectsToolbar bar(client);
     present(bar);
-    MonitorGainControl* gain = bar.gainControl();
+    MonitorGainControl* gain = gainControl(&bar);
     ASSERT_NE(gain, nullptr);
-    QSlider* slider = gain->slider();
+    QSlider* slider = gainSlider(gain);
     engine.clearRequests();
 
     // Press on the knob (at 0 dB), then move left pixel by pixel until the knob
@@ -142,7 +171,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     while (at.x() > 0 && !(gain->hasLocalValue() && gain->dragValue() <= -6.5)) {
         at.rx() -= 1;
         QTest::mouseMove(slider, at);
-        EXPECT_EQ(gain->readout()->text(), MonitorGainControl::readoutText(gain->shownValue()));
+        EXPECT_EQ(readout(gain)->text(), MonitorGainControl::readoutText(gain->shownValue()));
     }
     const double dragged = gain->dragValue();
     ASSERT_LE(dragged, -6.5);
@@ -155,8 +184,8 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     EXPECT_EQ(engine.paths(), (QList<QString>{"/monitor/gain", "/status"}));
     EXPECT_DOUBLE_EQ(lastBody("/monitor/gain").value("db").toDouble(), dragged);
     // The refreshed status carries the new gain, and the same control shows it.
-    EXPECT_EQ(bar.gainControl(), gain);
-    EXPECT_EQ(gain->readout()->text(), MonitorGainControl::readoutText(dragged));
+    EXPECT_EQ(gainControl(&bar), gain);
+    EXPECT_EQ(readout(gain)->text(), MonitorGainControl::readoutText(dragged));
 }
 
 struct RecordCase {
@@ -178,18 +207,18 @@ TEST_F(EffectsToolbarTest, RecordAsksToStopWhileRecordingElseToStart)
         editEngine([&](DemoEngine& e) { e.recording = c.recording; });
         readStatus();
         EffectsToolbar bar(client);
-        EXPECT_EQ(bar.recordButton()->symbol(), c.symbol);
-        EXPECT_EQ(bar.recordButton()->labelText(), c.label);
-        EXPECT_EQ(bar.recordButton()->accessibleName(), c.label);
-        EXPECT_EQ(bar.recordButton()->isActive(), c.recording);
-        EXPECT_TRUE(bar.recordButton()->isDestructive());
+        EXPECT_EQ(recordButton(&bar)->symbol(), c.symbol);
+        EXPECT_EQ(recordButton(&bar)->labelText(), c.label);
+        EXPECT_EQ(recordButton(&bar)->accessibleName(), c.label);
+        EXPECT_EQ(recordButton(&bar)->isActive(), c.recording);
+        EXPECT_TRUE(recordButton(&bar)->isDestructive());
 
         engine.clearRequests();
-        click(bar.recordButton());
+        click(recordButton(&bar));
         ASSERT_TRUE(waitForRequests("/status"));
         EXPECT_EQ(engine.paths(), (QList<QString>{c.request, "/status"}));
         // Only the refreshed status changes the button.
-        EXPECT_EQ(bar.recordButton()->isActive(), !c.recording);
+        EXPECT_EQ(recordButton(&bar)->isActive(), !c.recording);
     }
 }
 
@@ -202,7 +231,7 @@ TEST_F(EffectsToolbarTest, RecordDecisionReadsTheStatusAtThePressNotAtTheLastDra
     editEngine([](DemoEngine& e) { e.recording = true; });
     readStatus();
     engine.clearRequests();
-    click(bar.recordButton());
+    click(recordButton(&bar));
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_EQ(engine.paths().value(0), "/record/stop");
 }
@@ -212,10 +241,10 @@ TEST_F(EffectsToolbarTest, RetroSendsItsRequestAndReadsNothing)
     readStatus();
     EffectsToolbar bar(client);
     engine.clearRequests();
-    click(bar.retroButton());
+    click(retroButton(&bar));
     ASSERT_TRUE(waitForRequests("/retrospective/dump"));
     EXPECT_EQ(engine.paths(), QList<QString>{"/retrospective/dump"});
-    EXPECT_FALSE(bar.retroButton()->isActive());
+    EXPECT_FALSE(retroButton(&bar)->isActive());
 }
 
 struct SourcesCase {
@@ -236,11 +265,11 @@ TEST_F(EffectsToolbarTest, SourcesIsHighlightedByTappedProcessesOrItsOpenPopover
         editEngine([&](DemoEngine& e) { e.tappedPids = c.tapped; });
         readStatus();
         EffectsToolbar bar(client);
-        EXPECT_EQ(bar.sourcesButton()->isActive(), c.highlighted);
+        EXPECT_EQ(sourcesButton(&bar)->isActive(), c.highlighted);
         bar.setShowSources(true);
-        EXPECT_TRUE(bar.sourcesButton()->isActive());
+        EXPECT_TRUE(sourcesButton(&bar)->isActive());
         bar.setShowSources(false);
-        EXPECT_EQ(bar.sourcesButton()->isActive(), c.highlighted);
+        EXPECT_EQ(sourcesButton(&bar)->isActive(), c.highlighted);
     }
 }
 
@@ -249,19 +278,19 @@ TEST_F(EffectsToolbarTest, PresetsPressedTwiceOpensThenClosesItsPopover)
     readStatus();
     EffectsToolbar bar(client);
     present(bar);
-    EXPECT_FALSE(bar.presetsButton()->isActive());
+    EXPECT_FALSE(presetsButton(&bar)->isActive());
 
-    click(bar.presetsButton());
+    click(presetsButton(&bar));
     EXPECT_TRUE(bar.showPresets());
-    EXPECT_TRUE(bar.presetsButton()->isActive());
-    ASSERT_NE(bar.presetsPopover(), nullptr);
-    EXPECT_TRUE(bar.presetsPopover()->isVisible());
+    EXPECT_TRUE(presetsButton(&bar)->isActive());
+    ASSERT_NE(presetsPopover(&bar), nullptr);
+    EXPECT_TRUE(presetsPopover(&bar)->isVisible());
 
-    click(bar.presetsButton());
+    click(presetsButton(&bar));
     QTest::qWait(50);
     EXPECT_FALSE(bar.showPresets());
-    EXPECT_FALSE(bar.presetsButton()->isActive());
-    EXPECT_EQ(bar.presetsPopover(), nullptr);
+    EXPECT_FALSE(presetsButton(&bar)->isActive());
+    EXPECT_EQ(presetsPopover(&bar), nullptr);
     EXPECT_EQ(engine.count("/presets"), 0) << "the button itself talks to no engine";
 }
 

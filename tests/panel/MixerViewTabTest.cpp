@@ -1,13 +1,38 @@
 // The root view's tab: which tab it opens on, when it remembers and announces
 // a change, and which select requests it follows.
 #include "RootViewTesting.h"
+#include "support/FindChild.h"
 
+#include "panel/EffectsPage.h"
 #include "panel/MixerView.h"
 #include "panel/TabHeading.h"
 #include "kit/LWPlainButton.h"
 #include "panel/NotificationCenter.h"
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+EffectsPage* effectsPage(const V& view)
+{
+    const QList<EffectsPage*> found = childrenNamed<EffectsPage>(&*view, "effectsPage");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+QWidget* appMixer(const V& view)
+{
+    const QList<QWidget*> found = childrenNamed<QWidget>(&*view, "appMixer");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+TabHeading* tabHeading(const V& view) { return child<TabHeading>(&*view, "tabHeading"); }
+// The shown tab's page: the app mixer itself on the Mixer tab.
+template <class V>
+QWidget* tabContent(const V& view)
+{
+    QWidget* page = childrenNamed<QWidget>(&*view, "tabContent").value(0);
+    return page ? page : appMixer(view);
+}
 
 class MixerViewTabTest : public RootViewTest {
 protected:
@@ -21,7 +46,7 @@ protected:
 
     static void clickHeading(MixerView& view, MainTab tab)
     {
-        click(view.tabHeading()->button(tab));
+        click(tabHeading(&view)->button(tab));
         QCoreApplication::processEvents();  // the old page goes once its click handler returned
     }
 
@@ -50,8 +75,8 @@ TEST_F(MixerViewTabTest, PanelOpensOnTheRememberedTab)
         MixerView view(client, std::nullopt);
         EXPECT_EQ(view.tab(), c.expected);
         EXPECT_TRUE(view.remembersTab());
-        EXPECT_EQ(view.appMixer() != nullptr, c.expected == MainTab::mixer);
-        EXPECT_EQ(view.effectsPage() != nullptr, c.expected == MainTab::effects);
+        EXPECT_EQ(appMixer(&view) != nullptr, c.expected == MainTab::mixer);
+        EXPECT_EQ(effectsPage(&view) != nullptr, c.expected == MainTab::effects);
     }
 }
 
@@ -59,11 +84,11 @@ TEST_F(MixerViewTabTest, SelectingTheShownTabWritesAndPostsNothing)
 {
     MixerView view(client, std::nullopt);
     present(view);
-    QWidget* content = view.tabContent();
+    QWidget* content = tabContent(&view);
     clickHeading(view, MainTab::mixer);
     NotificationCenter::defaultCenter().post(MainTab::select, QString("mixer"));
     EXPECT_EQ(view.tab(), MainTab::mixer);
-    EXPECT_EQ(view.tabContent(), content) << "the page is not rebuilt";
+    EXPECT_EQ(tabContent(&view), content) << "the page is not rebuilt";
     EXPECT_FALSE(storedTabSetting().isValid());
     EXPECT_TRUE(announced.isEmpty());
 }
@@ -90,7 +115,7 @@ TEST_F(MixerViewTabTest, SelectNotificationWithEffectsSwitchesStoresAndAnnounces
     MixerView view(client, std::nullopt);
     NotificationCenter::defaultCenter().post(MainTab::select, QString("effects"));
     EXPECT_EQ(view.tab(), MainTab::effects);
-    EXPECT_NE(view.effectsPage(), nullptr);
+    EXPECT_NE(effectsPage(&view), nullptr);
     EXPECT_EQ(storedTabSetting().toString(), "effects");
     ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced[0].toString(), "effects");

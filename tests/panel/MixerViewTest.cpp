@@ -2,6 +2,7 @@
 // top bar, the banner and the status bar show them; the rack cards; what the
 // tab changes swap.
 #include "RootViewTesting.h"
+#include "support/FindChild.h"
 
 #include "panel/EffectsPage.h"
 #include "panel/EffectsToolbar.h"
@@ -25,6 +26,86 @@
 
 namespace {
 
+// The views' children, found as Qt tests find them.
+template <class V>
+LWPopover* presetsPopover(const V& view)
+{
+    const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "presetsPopover");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+TopBar* topBar(const V& view) { return child<TopBar>(&*view, "topBar"); }
+template <class V>
+StatusBar* statusBar(const V& view) { return child<StatusBar>(&*view, "statusBar"); }
+template <class V>
+PermissionBanner* permissionBanner(const V& view)
+{
+    const QList<PermissionBanner*> found = childrenNamed<PermissionBanner>(&*view, "permissionBanner");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+EffectsPage* effectsPage(const V& view)
+{
+    const QList<EffectsPage*> found = childrenNamed<EffectsPage>(&*view, "effectsPage");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+QWidget* appMixer(const V& view)
+{
+    const QList<QWidget*> found = childrenNamed<QWidget>(&*view, "appMixer");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+TabHeading* tabHeading(const V& view) { return child<TabHeading>(&*view, "tabHeading"); }
+template <class V>
+StatusDot* connectionDot(const V& view) { return child<StatusDot>(&*view, "connectionDot"); }
+template <class V>
+LWText* offlineText(const V& view) { return child<LWText>(&*view, "offline"); }
+template <class V>
+LWPlainButton* settingsButton(const V& view) { return child<LWPlainButton>(&*view, "settings"); }
+template <class V>
+LWSymbol* settingsSymbol(const V& view) { return child<LWSymbol>(&*view, "settingsSymbol"); }
+template <class V>
+RecordingBadge* recordingBadge(const V& view) { return child<RecordingBadge>(&*view, "recordingBadge"); }
+template <class V>
+LWPopover* settingsPopover(const V& view)
+{
+    const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "settingsPopover");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+QLabel* messageLabel(const V& view) { return child<QLabel>(&*view, "permissionMessage"); }
+template <class V>
+LWPlainButton* openSettingsButton(const V& view) { return child<LWPlainButton>(&*view, "openSettings"); }
+template <class V>
+LWText* connectingText(const V& view) { return child<LWText>(&*view, "connecting"); }
+template <class V>
+StatusDot* engineDot(const V& view) { return child<StatusDot>(&*view, "engineDot"); }
+template <class V>
+LWText* statusText(const V& view) { return child<LWText>(&*view, "engineStatus"); }
+template <class V>
+DevicePicker* devicePicker(const V& view)
+{
+    const QList<DevicePicker*> found = childrenNamed<DevicePicker>(&*view, "devicePicker");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+LWText* versionText(const V& view) { return child<LWText>(&*view, "version"); }
+template <class V>
+RackCard* systemCard(const V& view)
+{
+    const QList<RackCard*> found = childrenNamed<RackCard>(&*view, "sysRack");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+RackCard* micCard(const V& view)
+{
+    const QList<RackCard*> found = childrenNamed<RackCard>(&*view, "micRack");
+    return found.isEmpty() ? nullptr : found.first();
+}
+template <class V>
+EffectsToolbar* effectsToolbar(const V& view) { return child<EffectsToolbar>(&*view, "effectsToolbar"); }
+
 class MixerViewTest : public RootViewTest {};
 
 // What one connection state looks like across the view.
@@ -42,25 +123,25 @@ struct Look {
 
 void expectLook(MixerView& view, const Look& look)
 {
-    TopBar* top = view.topBar();
-    EXPECT_EQ(top->connectionDot()->color(), look.topDot);
-    EXPECT_EQ(top->connectionDot()->toolTip(), look.topHelp);
-    EXPECT_EQ(top->connectionDot()->accessibleName(), look.topAccessible);
-    EXPECT_EQ(!top->offlineText()->isHidden(), look.offline);
+    TopBar* top = topBar(&view);
+    EXPECT_EQ(connectionDot(top)->color(), look.topDot);
+    EXPECT_EQ(connectionDot(top)->toolTip(), look.topHelp);
+    EXPECT_EQ(connectionDot(top)->accessibleName(), look.topAccessible);
+    EXPECT_EQ(!offlineText(top)->isHidden(), look.offline);
 
-    ASSERT_NE(view.permissionBanner(), nullptr);
-    EXPECT_EQ(!view.permissionBanner()->isHidden(), look.banner);
+    ASSERT_NE(permissionBanner(&view), nullptr);
+    EXPECT_EQ(!permissionBanner(&view)->isHidden(), look.banner);
     if (look.banner)
-        EXPECT_EQ(view.permissionBanner()->message(), look.bannerText);
+        EXPECT_EQ(permissionBanner(&view)->message(), look.bannerText);
 
-    StatusBar* bar = view.statusBar();
-    EXPECT_EQ(!bar->connectingText()->isHidden(), look.connecting);
-    EXPECT_EQ(!bar->engineDot()->isHidden(), !look.connecting);
-    EXPECT_EQ(!bar->statusText()->isHidden(), !look.connecting);
-    EXPECT_EQ(bar->devicePicker() != nullptr, !look.connecting);
+    StatusBar* bar = statusBar(&view);
+    EXPECT_EQ(!connectingText(bar)->isHidden(), look.connecting);
+    EXPECT_EQ(!engineDot(bar)->isHidden(), !look.connecting);
+    EXPECT_EQ(!statusText(bar)->isHidden(), !look.connecting);
+    EXPECT_EQ(devicePicker(bar) != nullptr, !look.connecting);
     if (!look.connecting) {
-        EXPECT_EQ(bar->engineDot()->color(), look.engineDot);
-        EXPECT_EQ(bar->engineDot()->hasGlow(), look.engineGlow);
+        EXPECT_EQ(engineDot(bar)->color(), look.engineDot);
+        EXPECT_EQ(engineDot(bar)->hasGlow(), look.engineGlow);
     }
 }
 
@@ -71,7 +152,7 @@ TEST_F(MixerViewTest, NeverConnectedIsOfflineWithoutBannerAndConnecting)
     readStatus();  // ...which fails
     MixerView view(client, MainTab::effects);
     expectLook(view, {LW::recRed, "The audio engine is not running", "Offline", true, false, {}, true, {}, false});
-    EXPECT_TRUE(view.topBar()->recordingBadge()->isHidden());
+    EXPECT_TRUE(recordingBadge(topBar(&view))->isHidden());
 }
 
 TEST_F(MixerViewTest, ConnectedAndRunning)
@@ -80,8 +161,8 @@ TEST_F(MixerViewTest, ConnectedAndRunning)
     MixerView view(client, MainTab::effects);
     expectLook(view, {LW::meterGreen, "Connected to the audio engine", "Connected", false, false, {}, false,
                       LW::meterGreen, true});
-    EXPECT_EQ(view.statusBar()->statusText()->text(), "Running");
-    EXPECT_EQ(view.statusBar()->engineDot()->glowColor(), LW::withOpacity(LW::meterGreen, 0.5));
+    EXPECT_EQ(statusText(statusBar(&view))->text(), "Running");
+    EXPECT_EQ(engineDot(statusBar(&view))->glowColor(), LW::withOpacity(LW::meterGreen, 0.5));
 }
 
 TEST_F(MixerViewTest, ConnectedButNotRunningShowsTheBannerWithTheEngineText)
@@ -98,8 +179,8 @@ TEST_F(MixerViewTest, ConnectedButNotRunningShowsTheBannerWithTheEngineText)
     // The message follows the engine's text.
     editEngine([](DemoEngine& e) { e.statusText = "Waiting for <b>permission</b>"; });
     readStatus();
-    EXPECT_EQ(view.permissionBanner()->message(), "Waiting for <b>permission</b>");
-    EXPECT_EQ(view.permissionBanner()->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(permissionBanner(&view)->message(), "Waiting for <b>permission</b>");
+    EXPECT_EQ(messageLabel(permissionBanner(&view))->textFormat(), Qt::PlainText);
 }
 
 TEST_F(MixerViewTest, ConnectedWithTheStatusJustGoneShowsEngineNotRunning)
@@ -131,7 +212,7 @@ TEST_F(MixerViewTest, OpenSettingsAsksTheEngineAndReadsNothing)
     MixerView view(client, MainTab::effects);
     present(view);
     engine.clearRequests();
-    click(view.permissionBanner()->openSettingsButton());
+    click(openSettingsButton(permissionBanner(&view)));
     ASSERT_TRUE(waitForRequests("/open-permissions"));
     EXPECT_EQ(engine.paths(), QList<QString>{"/open-permissions"});
 }
@@ -140,15 +221,15 @@ TEST_F(MixerViewTest, RecordingBadgeOnlyWhileTheEngineRecords)
 {
     readAll();
     MixerView view(client, MainTab::mixer);
-    EXPECT_TRUE(view.topBar()->recordingBadge()->isHidden());
+    EXPECT_TRUE(recordingBadge(topBar(&view))->isHidden());
     editEngine([](DemoEngine& e) { e.recording = true; });
     readStatus();
-    EXPECT_FALSE(view.topBar()->recordingBadge()->isHidden());
-    EXPECT_EQ(view.topBar()->recordingBadge()->dot()->color(), LW::recActive);
-    EXPECT_TRUE(view.topBar()->recordingBadge()->dot()->hasGlow());
+    EXPECT_FALSE(recordingBadge(topBar(&view))->isHidden());
+    EXPECT_EQ(child<StatusDot>(recordingBadge(topBar(&view)), "recordingDot")->color(), LW::recActive);
+    EXPECT_TRUE(child<StatusDot>(recordingBadge(topBar(&view)), "recordingDot")->hasGlow());
     engine.answer("/status", 503, "down");
     readStatus();
-    EXPECT_TRUE(view.topBar()->recordingBadge()->isHidden());
+    EXPECT_TRUE(recordingBadge(topBar(&view))->isHidden());
 }
 
 TEST_F(MixerViewTest, SettingsGearIsBrightExactlyWhileItsPopoverIsOpen)
@@ -156,19 +237,19 @@ TEST_F(MixerViewTest, SettingsGearIsBrightExactlyWhileItsPopoverIsOpen)
     readAll();
     MixerView view(client, MainTab::mixer);
     present(view);
-    TopBar* top = view.topBar();
-    EXPECT_EQ(top->settingsButton()->toolTip(), "Settings");
-    EXPECT_EQ(top->settingsButton()->accessibleName(), "Settings");
-    EXPECT_EQ(top->settingsSymbol()->color(), LW::textSecondary);
-    click(top->settingsButton());
-    ASSERT_NE(top->settingsPopover(), nullptr);
+    TopBar* top = topBar(&view);
+    EXPECT_EQ(settingsButton(top)->toolTip(), "Settings");
+    EXPECT_EQ(settingsButton(top)->accessibleName(), "Settings");
+    EXPECT_EQ(settingsSymbol(top)->color(), LW::textSecondary);
+    click(settingsButton(top));
+    ASSERT_NE(settingsPopover(top), nullptr);
     EXPECT_TRUE(top->showSettings());
-    EXPECT_EQ(top->settingsSymbol()->color(), LW::copperBright);
-    click(top->settingsButton());
+    EXPECT_EQ(settingsSymbol(top)->color(), LW::copperBright);
+    click(settingsButton(top));
     QTest::qWait(50);
     EXPECT_FALSE(top->showSettings());
-    EXPECT_EQ(top->settingsPopover(), nullptr);
-    EXPECT_EQ(top->settingsSymbol()->color(), LW::textSecondary);
+    EXPECT_EQ(settingsPopover(top), nullptr);
+    EXPECT_EQ(settingsSymbol(top)->color(), LW::textSecondary);
 }
 
 struct RackCase {
@@ -199,15 +280,15 @@ TEST_F(MixerViewTest, CardsOnlyForRacksThatExist)
         });
         readAll();
         MixerView view(client, MainTab::effects);
-        EffectsPage* page = view.effectsPage();
+        EffectsPage* page = effectsPage(&view);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->systemCard() != nullptr, c.system);
-        EXPECT_EQ(page->micCard() != nullptr, c.mic);
+        EXPECT_EQ(systemCard(page) != nullptr, c.system);
+        EXPECT_EQ(micCard(page) != nullptr, c.mic);
         if (c.system)
-            EXPECT_EQ(page->systemCard()->rack().id, "sys");
+            EXPECT_EQ(systemCard(page)->rack().id, "sys");
         if (c.mic)
-            EXPECT_EQ(page->micCard()->rack().id, "mic");
-        EXPECT_NE(page->toolbar(), nullptr);
+            EXPECT_EQ(micCard(page)->rack().id, "mic");
+        EXPECT_NE(effectsToolbar(page), nullptr);
         EXPECT_NE(page->heading(), nullptr);
     }
 }
@@ -216,19 +297,19 @@ TEST_F(MixerViewTest, CardsComeAndGoWithTheirRacksAndKeepTheirWidgetMeanwhile)
 {
     readAll();
     MixerView view(client, MainTab::effects);
-    RackCard* system = view.effectsPage()->systemCard();
+    RackCard* system = systemCard(effectsPage(&view));
     ASSERT_NE(system, nullptr);
-    ASSERT_NE(view.effectsPage()->micCard(), nullptr);
+    ASSERT_NE(micCard(effectsPage(&view)), nullptr);
 
     editEngine([](DemoEngine& e) { std::erase_if(e.racks, [](const auto& r) { return r.id == "mic"; }); });
     readAll();
-    EXPECT_EQ(view.effectsPage()->micCard(), nullptr);
-    EXPECT_EQ(view.effectsPage()->systemCard(), system);
+    EXPECT_EQ(micCard(effectsPage(&view)), nullptr);
+    EXPECT_EQ(systemCard(effectsPage(&view)), system);
 
     editEngine([](DemoEngine& e) { e.racks.push_back(DemoEngine::Rack{"mic"}); });
     readAll();
-    EXPECT_NE(view.effectsPage()->micCard(), nullptr);
-    EXPECT_EQ(view.effectsPage()->systemCard(), system);
+    EXPECT_NE(micCard(effectsPage(&view)), nullptr);
+    EXPECT_EQ(systemCard(effectsPage(&view)), system);
 }
 
 struct StatusBarCase {
@@ -259,14 +340,14 @@ TEST_F(MixerViewTest, StatusBarShowsThePickerOnEffectsAndTheVersionOnMixer)
             await(fresh.fetchStatus());
         }
         MixerView view(fresh, c.tab);
-        StatusBar* bar = view.statusBar();
-        EXPECT_FALSE(bar->engineDot()->isHidden());
-        EXPECT_FALSE(bar->statusText()->isHidden());
-        EXPECT_EQ(bar->devicePicker() != nullptr, c.picker);
-        EXPECT_EQ(!bar->versionText()->isHidden(), c.version);
-        EXPECT_EQ(bar->versionText()->text(), "v1.4.2");
+        StatusBar* bar = statusBar(&view);
+        EXPECT_FALSE(engineDot(bar)->isHidden());
+        EXPECT_FALSE(statusText(bar)->isHidden());
+        EXPECT_EQ(devicePicker(bar) != nullptr, c.picker);
+        EXPECT_EQ(!versionText(bar)->isHidden(), c.version);
+        EXPECT_EQ(versionText(bar)->text(), "v1.4.2");
         if (c.picker)
-            EXPECT_EQ(bar->devicePicker()->current(), fresh.status()->outputDevice);
+            EXPECT_EQ(devicePicker(bar)->current(), fresh.status()->outputDevice);
     }
 }
 
@@ -274,16 +355,17 @@ TEST_F(MixerViewTest, ChoosingADeviceAsksTheEngineToSwitch)
 {
     readAll();
     MixerView view(client, MainTab::effects);
-    DevicePicker* picker = view.statusBar()->devicePicker();
+    DevicePicker* picker = devicePicker(statusBar(&view));
     ASSERT_NE(picker, nullptr);
     ASSERT_FALSE(client.devices()->devices.isEmpty());
     const QString uid = client.devices()->devices.last().uid;
     engine.clearRequests();
     // Through the picker's own callback, as its menu item would.
     picker->setMenuShown(true);
-    ASSERT_NE(picker->menu(), nullptr);
+    QWidget* menu = child<QWidget>(picker->window(), "deviceMenu");
+    ASSERT_NE(menu, nullptr);
     bool chose = false;
-    for (auto* button : picker->menu()->findChildren<QAbstractButton*>()) {
+    for (auto* button : menu->findChildren<QAbstractButton*>()) {
         if (button->accessibleName() == client.devices()->devices.last().name) {
             button->click();
             chose = true;
@@ -301,11 +383,11 @@ TEST_F(MixerViewTest, PressingEffectsOnMixerSwapsContentStatusItemsAndHeadingCol
     readAll();
     MixerView view(client, MainTab::mixer);
     present(view);
-    ASSERT_NE(view.appMixer(), nullptr);
-    EXPECT_EQ(view.effectsPage(), nullptr);
-    EXPECT_EQ(view.statusBar()->devicePicker(), nullptr);
-    EXPECT_FALSE(view.statusBar()->versionText()->isHidden());
-    TabHeading* heading = view.tabHeading();
+    ASSERT_NE(appMixer(&view), nullptr);
+    EXPECT_EQ(effectsPage(&view), nullptr);
+    EXPECT_EQ(devicePicker(statusBar(&view)), nullptr);
+    EXPECT_FALSE(versionText(statusBar(&view))->isHidden());
+    TabHeading* heading = tabHeading(&view);
     EXPECT_EQ(heading->text(MainTab::mixer)->color(), LW::textPrimary);
     EXPECT_EQ(heading->text(MainTab::effects)->color(), LW::textTertiary);
     EXPECT_TRUE(heading->button(MainTab::mixer)->isChecked());
@@ -313,11 +395,11 @@ TEST_F(MixerViewTest, PressingEffectsOnMixerSwapsContentStatusItemsAndHeadingCol
     click(heading->button(MainTab::effects));
     QCoreApplication::processEvents();  // the old page is deleted once its click handler returned
     EXPECT_EQ(view.tab(), MainTab::effects);
-    EXPECT_EQ(view.appMixer(), nullptr);
-    ASSERT_NE(view.effectsPage(), nullptr);
-    EXPECT_NE(view.statusBar()->devicePicker(), nullptr);
-    EXPECT_TRUE(view.statusBar()->versionText()->isHidden());
-    heading = view.tabHeading();
+    EXPECT_EQ(appMixer(&view), nullptr);
+    ASSERT_NE(effectsPage(&view), nullptr);
+    EXPECT_NE(devicePicker(statusBar(&view)), nullptr);
+    EXPECT_TRUE(versionText(statusBar(&view))->isHidden());
+    heading = tabHeading(&view);
     EXPECT_EQ(heading->text(MainTab::mixer)->color(), LW::textTertiary);
     EXPECT_EQ(heading->text(MainTab::effects)->color(), LW::textPrimary);
     EXPECT_TRUE(heading->button(MainTab::effects)->isChecked());
@@ -329,15 +411,15 @@ TEST_F(MixerViewTest, LeavingTheEffectsTabClosesTheToolbarPopovers)
     readAll();
     MixerView view(client, MainTab::effects);
     present(view);
-    EffectsToolbar* toolbar = view.effectsPage()->toolbar();
+    EffectsToolbar* toolbar = effectsToolbar(effectsPage(&view));
     toolbar->setShowPresets(true);
-    QPointer<LWPopover> popover = toolbar->presetsPopover();
+    QPointer<LWPopover> popover = presetsPopover(toolbar);
     ASSERT_NE(popover, nullptr);
 
     NotificationCenter::defaultCenter().post(MainTab::select, QString("mixer"));
     FakeEngine::waitUntil([&] { return popover.isNull(); }, 1s);
     EXPECT_TRUE(popover.isNull());
-    EXPECT_NE(view.appMixer(), nullptr);
+    EXPECT_NE(appMixer(&view), nullptr);
 }
 
 TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
@@ -345,14 +427,14 @@ TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
     ApiClient polling(engine.baseURL(), ApiClient::Polling::Start);
     MixerView view(polling, MainTab::effects);
     present(view);
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.effectsPage()->micCard() != nullptr; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return micCard(effectsPage(&view)) != nullptr; }, 3s));
     for (MainTab tab : {MainTab::mixer, MainTab::effects, MainTab::mixer, MainTab::effects}) {
         NotificationCenter::defaultCenter().post(MainTab::select, tab.rawValue());
         FakeEngine::waitUntil([] { return false; }, 200ms);
         EXPECT_EQ(view.tab(), tab);
     }
-    EXPECT_NE(view.effectsPage()->systemCard(), nullptr);
-    EXPECT_FALSE(view.statusBar()->engineDot()->isHidden());
+    EXPECT_NE(systemCard(effectsPage(&view)), nullptr);
+    EXPECT_FALSE(engineDot(statusBar(&view))->isHidden());
 }
 
 TEST_F(MixerViewTest, MinimumSizeAndDarkBackground)

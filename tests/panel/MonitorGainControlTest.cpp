@@ -1,6 +1,7 @@
 // The monitor gain control on its own: the readout, the slider's range and
 // grid, and that the caller hears exactly once per press-and-release.
 #include "RootViewTesting.h"
+#include "support/FindChild.h"
 
 #include "panel/MonitorGainControl.h"
 #include "kit/LWText.h"
@@ -11,6 +12,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+LWText* readout(const V& view) { return child<LWText>(&*view, "gainReadout"); }
+template <class V>
+QSlider* slider(const V& view) { return child<QSlider>(&*view, "gainSlider"); }
 
 struct ReadoutCase {
     const char* why;
@@ -31,7 +38,7 @@ TEST(MonitorGainControlTest, ReadoutAlwaysWritesTheSignAndOneDecimal)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(MonitorGainControl::readoutText(c.db), c.text);
         MonitorGainControl control(c.db, nullptr);
-        EXPECT_EQ(control.readout()->text(), c.text);
+        EXPECT_EQ(readout(&control)->text(), c.text);
     }
 }
 
@@ -53,11 +60,11 @@ TEST(MonitorGainControlTest, SliderNeverLeavesTheRangeOrTheHalfDecibelGrid)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         MonitorGainControl control(c.db, nullptr);
-        EXPECT_DOUBLE_EQ(control.slider()->value() * MonitorGainControl::kStepDb, c.slider);
+        EXPECT_DOUBLE_EQ(slider(&control)->value() * MonitorGainControl::kStepDb, c.slider);
     }
     MonitorGainControl control(0, nullptr);
-    EXPECT_DOUBLE_EQ(control.slider()->minimum() * MonitorGainControl::kStepDb, -60);
-    EXPECT_DOUBLE_EQ(control.slider()->maximum() * MonitorGainControl::kStepDb, 24);
+    EXPECT_DOUBLE_EQ(slider(&control)->minimum() * MonitorGainControl::kStepDb, -60);
+    EXPECT_DOUBLE_EQ(slider(&control)->maximum() * MonitorGainControl::kStepDb, 24);
 }
 
 class MonitorGainDrag : public ::testing::Test {
@@ -67,44 +74,44 @@ protected:
         control.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
     }
-    QPoint knob() const { return knobCentre(control.slider()); }
+    QPoint knob() const { return knobCentre(slider(&control)); }
     QList<double> sent;
     MonitorGainControl control{0, [this](double db) { sent << db; }};
 };
 
 TEST_F(MonitorGainDrag, DraggingSendsNothingUntilReleaseThenTheValueOnce)
 {
-    QSlider* s = control.slider();
+    QSlider* s = slider(&control);
     const QPoint start = knob();
     QTest::mousePress(s, Qt::LeftButton, {}, start);
     QTest::mouseMove(s, start - QPoint(8, 0));
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_TRUE(control.hasLocalValue());
     EXPECT_LT(control.dragValue(), 0);
-    EXPECT_EQ(control.readout()->text(), MonitorGainControl::readoutText(control.dragValue()));
+    EXPECT_EQ(readout(&control)->text(), MonitorGainControl::readoutText(control.dragValue()));
 
     // An engine update mid-drag does not pull the knob back.
     control.setValue(3);
-    EXPECT_EQ(control.readout()->text(), MonitorGainControl::readoutText(control.dragValue()));
+    EXPECT_EQ(readout(&control)->text(), MonitorGainControl::readoutText(control.dragValue()));
 
     const double dragged = control.dragValue();
     QTest::mouseRelease(s, Qt::LeftButton, {}, start - QPoint(8, 0));
     EXPECT_EQ(sent, QList<double>{dragged});
     // Until the engine reports the new gain, the control shows the last reported one.
     EXPECT_FALSE(control.hasLocalValue());
-    EXPECT_EQ(control.readout()->text(), "+3.0");
+    EXPECT_EQ(readout(&control)->text(), "+3.0");
 }
 
 TEST_F(MonitorGainDrag, ClickOnTheKnobWithoutMovingSendsTheShownGainNotZero)
 {
     control.setValue(-12.5);
-    QTest::mouseClick(control.slider(), Qt::LeftButton, {}, knob());
+    QTest::mouseClick(slider(&control), Qt::LeftButton, {}, knob());
     EXPECT_EQ(sent, QList<double>{-12.5});
 }
 
 TEST_F(MonitorGainDrag, WheelAndKeysDoNotChangeTheGain)
 {
-    QSlider* s = control.slider();
+    QSlider* s = slider(&control);
     QWheelEvent wheel(QPointF(knob()), s->mapToGlobal(QPointF(knob())), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(s, &wheel);

@@ -1,6 +1,7 @@
 // The rack card against the fake engine: each control sends exactly its one
 // request, and the card shows what it is handed.
 #include "racks/PluginPickerView.h"
+#include "support/FindChild.h"
 #include "racks/RackCard.h"
 #include "racks/RackGainRow.h"
 #include "racks/RackPluginLine.h"
@@ -8,6 +9,7 @@
 #include "kit/LW.h"
 #include "kit/LWMiniMeter.h"
 #include "kit/LWPlainButton.h"
+#include "kit/LWPopover.h"
 #include "kit/LWText.h"
 #include "support/RenderAt2x.h"
 
@@ -24,6 +26,55 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+LWPlainButton* stateButton(const V& view) { return child<LWPlainButton>(&*view, "rackState"); }
+template <class V>
+LWText* stateText(const V& view) { return child<LWText>(&*view, "rackStateText"); }
+template <class V>
+LWMiniMeter* meterView(const V& view) { return child<LWMiniMeter>(&*view, "rackMeter"); }
+template <class V>
+RackGainRow* inputRow(const V& view) { return child<RackGainRow>(&*view, "inputGain"); }
+template <class V>
+RackGainRow* outputRow(const V& view) { return child<RackGainRow>(&*view, "outputGain"); }
+template <class V>
+QList<RackPluginLine*> lines(const V& view) { return childrenInLayoutOrder<RackPluginLine>(&*view, nullptr); }
+template <class V>
+QWidget* missingLine(const V& view) { return child<QWidget>(&*view, "missingPlugins"); }
+template <class V>
+LWText* missingText(const V& view) { return child<LWText>(&*view, "missingText"); }
+template <class V>
+LWPlainButton* missingRemoveButton(const V& view) { return child<LWPlainButton>(&*view, "removeMissing"); }
+template <class V>
+LWPlainButton* addButton(const V& view) { return child<LWPlainButton>(&*view, "addEffect"); }
+// The picker's popover while it is open, else null; it hangs from the card's window.
+template <class V>
+LWPopover* popover(const V& card)
+{
+    const QList<LWPopover*> open = childrenNamed<LWPopover>(card->window(), "pluginPickerPopover");
+    return open.isEmpty() ? nullptr : open.first();
+}
+template <class V>
+PluginPickerView* picker(const V& card)
+{
+    LWPopover* open = popover(card);
+    return open ? qobject_cast<PluginPickerView*>(open->content()) : nullptr;
+}
+template <class V>
+QWidget* gainSlider(const V& view) { return child<QWidget>(&*view, "gainSlider"); }
+template <class V>
+LWPlainButton* bypassButton(const V& view) { return child<LWPlainButton>(&*view, "bypass"); }
+template <class V>
+LWPlainButton* nameButton(const V& view) { return child<LWPlainButton>(&*view, "pluginName"); }
+template <class V>
+LWPlainButton* editButton(const V& view) { return child<LWPlainButton>(&*view, "openEditor"); }
+template <class V>
+LWPlainButton* moveUpButton(const V& view) { return child<LWPlainButton>(&*view, "moveUp"); }
+template <class V>
+LWPlainButton* moveDownButton(const V& view) { return child<LWPlainButton>(&*view, "moveDown"); }
+template <class V>
+LWPlainButton* removeButton(const V& view) { return child<LWPlainButton>(&*view, "remove"); }
 
 PluginInfo plugin(std::int64_t index, QString name, bool bypassed = false)
 {
@@ -97,21 +148,21 @@ TEST(RackCard, EachControlSendsExactlyItsRequest)
         QJsonObject body;
     };
     const Case cases[] = {
-        {"state button", [](RackCard& c) { return c.stateButton(); }, "POST", "/rack-bypass",
+        {"state button", [](RackCard& c) { return stateButton(&c); }, "POST", "/rack-bypass",
          {{"rack", "mic"}, {"bypassed", true}}},
-        {"bypass of the first line", [](RackCard& c) { return c.lines()[0]->bypassButton(); }, "POST", "/bypass",
+        {"bypass of the first line", [](RackCard& c) { return bypassButton(lines(&c)[0]); }, "POST", "/bypass",
          {{"rack", "mic"}, {"index", 0}, {"bypassed", true}}},
-        {"name of the second line", [](RackCard& c) { return c.lines()[1]->nameButton(); }, "POST", "/plugins/edit",
+        {"name of the second line", [](RackCard& c) { return nameButton(lines(&c)[1]); }, "POST", "/plugins/edit",
          {{"rack", "mic"}, {"index", 1}}},
-        {"editor button of the first line", [](RackCard& c) { return c.lines()[0]->editButton(); }, "POST",
+        {"editor button of the first line", [](RackCard& c) { return editButton(lines(&c)[0]); }, "POST",
          "/plugins/edit", {{"rack", "mic"}, {"index", 0}}},
-        {"first line moves later", [](RackCard& c) { return c.lines()[0]->moveDownButton(); }, "POST",
+        {"first line moves later", [](RackCard& c) { return moveDownButton(lines(&c)[0]); }, "POST",
          "/plugins/move", {{"rack", "mic"}, {"from", 0}, {"to", 1}}},
-        {"second line moves earlier", [](RackCard& c) { return c.lines()[1]->moveUpButton(); }, "POST",
+        {"second line moves earlier", [](RackCard& c) { return moveUpButton(lines(&c)[1]); }, "POST",
          "/plugins/move", {{"rack", "mic"}, {"from", 1}, {"to", 0}}},
-        {"remove of the second line", [](RackCard& c) { return c.lines()[1]->removeButton(); }, "DELETE", "/plugins",
+        {"remove of the second line", [](RackCard& c) { return removeButton(lines(&c)[1]); }, "DELETE", "/plugins",
          {{"rack", "mic"}, {"index", 1}}},
-        {"Remove on the missing line", [](RackCard& c) { return c.missingRemoveButton(); }, "POST",
+        {"Remove on the missing line", [](RackCard& c) { return missingRemoveButton(&c); }, "POST",
          "/racks/clear-missing", {{"rack", "mic"}}},
     };
     for (const Case& c : cases) {
@@ -131,8 +182,8 @@ TEST(RackCard, GainRowsSendTheirStageOnceAtRelease)
     for (const char* stage : {"in", "out"}) {
         SCOPED_TRACE(stage);
         Card f;
-        RackGainRow* row = QString::fromLatin1(stage) == "in" ? f.card.inputRow() : f.card.outputRow();
-        auto* slider = static_cast<QAbstractSlider*>(row->slider());
+        RackGainRow* row = QString::fromLatin1(stage) == "in" ? inputRow(&f.card) : outputRow(&f.card);
+        auto* slider = static_cast<QAbstractSlider*>(gainSlider(row));
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 5));
         QTest::mouseMove(slider, QPoint(slider->width() / 3, 5));
         QTest::qWait(100);
@@ -150,16 +201,16 @@ TEST(RackCard, AddEffectOpensThePickerAtOnceAndAChoiceClosesIt)
 {
     Card f;
     f.engine.hold(QStringLiteral("/available"));
-    Card::click(f.card.addButton());
+    Card::click(addButton(&f.card));
     // Open before the fetch has answered.
     EXPECT_TRUE(f.card.showPluginPicker());
-    ASSERT_NE(f.card.picker(), nullptr);
-    EXPECT_TRUE(f.card.popover()->isVisible());
+    ASSERT_NE(picker(&f.card), nullptr);
+    EXPECT_TRUE(popover(&f.card)->isVisible());
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.engine.held() >= 1; }, 3000ms));
     f.engine.release();
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.card.picker() && !f.card.picker()->rows().isEmpty(); }, 3000ms));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return picker(&f.card) && !picker(&f.card)->rows().isEmpty(); }, 3000ms));
 
-    PickerRow* row = f.card.picker()->rows()[2];
+    PickerRow* row = picker(&f.card)->rows()[2];
     const AvailablePlugin chosen = row->plugin();
     f.engine.clearRequests();
     Card::click(row);
@@ -169,15 +220,15 @@ TEST(RackCard, AddEffectOpensThePickerAtOnceAndAChoiceClosesIt)
     EXPECT_EQ(sent[0].path, QStringLiteral("/plugins"));
     EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"name", chosen.name}, {"format", chosen.format}}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(f.card.popover(), nullptr);
+    EXPECT_EQ(popover(&f.card), nullptr);
 
     // Pressing "Add effect" again fetches again although the list is known.
     f.engine.clearRequests();
-    Card::click(f.card.addButton());
+    Card::click(addButton(&f.card));
     EXPECT_TRUE(f.card.showPluginPicker());
     EXPECT_TRUE(FakeEngine::waitUntil([&] { return f.engine.count(QStringLiteral("/available")) == 1; }, 3000ms));
     // Dismissing the pop-up clears the flag.
-    QTest::keyClick(f.card.popover(), Qt::Key_Escape);
+    QTest::keyClick(popover(&f.card), Qt::Key_Escape);
     EXPECT_FALSE(f.card.showPluginPicker());
 }
 
@@ -185,44 +236,44 @@ TEST(RackCard, ShowsWhatItIsHanded)
 {
     Card f;
     // Missing plug-ins: joined with ", " after "Could not load ".
-    EXPECT_TRUE(f.card.missingLine()->isVisible());
-    EXPECT_EQ(f.card.missingText()->text(), QStringLiteral("Could not load Velvet Tape Echo, Copper Plate"));
+    EXPECT_TRUE(missingLine(&f.card)->isVisible());
+    EXPECT_EQ(missingText(&f.card)->text(), QStringLiteral("Could not load Velvet Tape Echo, Copper Plate"));
     f.card.setRack(micRack(true, QList<QString>{}));
-    EXPECT_FALSE(f.card.missingLine()->isVisible()) << "an empty list shows no line";
-    EXPECT_EQ(f.card.stateText()->text(), QStringLiteral("Bypassed"));
-    EXPECT_EQ(f.card.stateText()->color(), LW::recRed);
-    EXPECT_EQ(f.card.stateButton()->toolTip(), QStringLiteral("Turn this rack back on"));
-    Card::click(f.card.stateButton());
+    EXPECT_FALSE(missingLine(&f.card)->isVisible()) << "an empty list shows no line";
+    EXPECT_EQ(stateText(&f.card)->text(), QStringLiteral("Bypassed"));
+    EXPECT_EQ(stateText(&f.card)->color(), LW::recRed);
+    EXPECT_EQ(stateButton(&f.card)->toolTip(), QStringLiteral("Turn this rack back on"));
+    Card::click(stateButton(&f.card));
     const auto sent = f.changes();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"bypassed", false}}));
 
     // No meter entry: two stubs. A reading moves only the meter.
-    EXPECT_EQ(f.card.meterView()->left(), 0.0);
+    EXPECT_EQ(meterView(&f.card)->left(), 0.0);
     MeterData::RackMeter m;
     m.id = QStringLiteral("mic");
     m.postL = 0.6;
     m.postR = 0.9;
     m.preL = 0.1;
     f.card.setMeter(m);
-    EXPECT_EQ(f.card.meterView()->left(), 0.6);
-    EXPECT_EQ(f.card.meterView()->right(), 0.9);
+    EXPECT_EQ(meterView(&f.card)->left(), 0.6);
+    EXPECT_EQ(meterView(&f.card)->right(), 0.9);
 
     // Lines keep their widget per plug-in identity; edges follow the positions.
-    RackPluginLine* first = f.card.lines()[0];
+    RackPluginLine* first = lines(&f.card)[0];
     f.card.setPlugins({plugin(0, "Quill De-esser", true), plugin(1, "Harbor Gate"), plugin(2, "Spire Limiter")});
-    ASSERT_EQ(f.card.lines().size(), 3);
-    EXPECT_EQ(f.card.lines()[0], first);
+    ASSERT_EQ(lines(&f.card).size(), 3);
+    EXPECT_EQ(lines(&f.card)[0], first);
     EXPECT_TRUE(first->plugin().bypassed);
-    EXPECT_FALSE(f.card.lines()[1]->moveDownButton()->isEnabled() == false);
-    EXPECT_FALSE(f.card.lines()[2]->moveDownButton()->isEnabled());
+    EXPECT_FALSE(moveDownButton(lines(&f.card)[1])->isEnabled() == false);
+    EXPECT_FALSE(moveDownButton(lines(&f.card)[2])->isEnabled());
     f.card.setPlugins({plugin(0, "Only")});
-    ASSERT_EQ(f.card.lines().size(), 1);
-    EXPECT_FALSE(f.card.lines()[0]->moveUpButton()->isEnabled());
-    EXPECT_FALSE(f.card.lines()[0]->moveDownButton()->isEnabled());
+    ASSERT_EQ(lines(&f.card).size(), 1);
+    EXPECT_FALSE(moveUpButton(lines(&f.card)[0])->isEnabled());
+    EXPECT_FALSE(moveDownButton(lines(&f.card)[0])->isEnabled());
     f.card.setPlugins({});
-    EXPECT_TRUE(f.card.lines().isEmpty());
-    EXPECT_TRUE(f.card.addButton()->isVisible());
+    EXPECT_TRUE(lines(&f.card).isEmpty());
+    EXPECT_TRUE(addButton(&f.card)->isVisible());
 }
 
 TEST(RackCard, DemoEngineCardRendersWithAMovingMeter)
@@ -239,12 +290,12 @@ TEST(RackCard, DemoEngineCardRendersWithAMovingMeter)
                      [&] { card.setMeter(RackCard::meterOf(client.meters(), sys.id)); });
     card.resize(340, card.sizeHint().height());
     card.show();
-    EXPECT_EQ(card.lines().size(), 4);
+    EXPECT_EQ(lines(&card).size(), 4);
 
     client.startPolling();
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return card.meterView()->left() > 0.0; }, 3000ms));
-    const double firstLevel = card.meterView()->left();
-    EXPECT_TRUE(FakeEngine::waitUntil([&] { return card.meterView()->left() != firstLevel; }, 3000ms))
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return meterView(&card)->left() > 0.0; }, 3000ms));
+    const double firstLevel = meterView(&card)->left();
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return meterView(&card)->left() != firstLevel; }, 3000ms))
         << "the meter moves";
 
     const QImage image = renderAt2x(&card, LW::bgDeep);
@@ -263,11 +314,11 @@ TEST(RackCard, ACardRemovedWithItsPickerOpenTakesThePickerAlong)
                               QStringLiteral("Your microphone"), &window);
     window.resize(340, 200);
     window.show();
-    QTest::mouseClick(card->addButton(), Qt::LeftButton);
-    QPointer<LWPopover> popover = card->popover();
-    ASSERT_TRUE(popover);
+    QTest::mouseClick(addButton(card), Qt::LeftButton);
+    QPointer<LWPopover> open = popover(card);
+    ASSERT_TRUE(open);
     delete card;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(popover.isNull());
+    EXPECT_TRUE(open.isNull());
     QTest::qWait(100);  // the fetch it started ends without a view to touch
 }

@@ -1,5 +1,6 @@
 // The gain row's drag protocol, driven with real mouse events.
 #include "racks/RackGainRow.h"
+#include "support/FindChild.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -15,7 +16,7 @@ namespace {
 struct Row {
     std::vector<double> reports;
     RackGainRow row{QStringLiteral("Out"), 0.0, [this](double db) { reports.push_back(db); }};
-    QAbstractSlider* slider = static_cast<QAbstractSlider*>(row.slider());
+    QAbstractSlider* slider = child<QAbstractSlider>(&row, "gainSlider");
 
     Row()
     {

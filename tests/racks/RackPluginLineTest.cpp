@@ -1,6 +1,7 @@
 // The plug-in line: what it shows for a plug-in and which callback each
 // control calls.
 #include "racks/RackPluginLine.h"
+#include "support/FindChild.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWText.h"
@@ -11,6 +12,24 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The views' children, found as Qt tests find them.
+template <class V>
+LWPlainButton* bypassButton(const V& view) { return child<LWPlainButton>(&*view, "bypass"); }
+template <class V>
+LWPlainButton* nameButton(const V& view) { return child<LWPlainButton>(&*view, "pluginName"); }
+template <class V>
+LWText* nameText(const V& view) { return child<LWText>(&*view, "pluginNameText"); }
+template <class V>
+LWText* badge(const V& view) { return child<LWText>(&*view, "formatBadge"); }
+template <class V>
+LWPlainButton* editButton(const V& view) { return child<LWPlainButton>(&*view, "openEditor"); }
+template <class V>
+LWPlainButton* moveUpButton(const V& view) { return child<LWPlainButton>(&*view, "moveUp"); }
+template <class V>
+LWPlainButton* moveDownButton(const V& view) { return child<LWPlainButton>(&*view, "moveDown"); }
+template <class V>
+LWPlainButton* removeButton(const V& view) { return child<LWPlainButton>(&*view, "remove"); }
 
 PluginInfo plugin(QString name, QString format = QStringLiteral("VST3"), bool bypassed = false)
 {
@@ -47,7 +66,7 @@ TEST(RackPluginLine, FormatBadge)
                           {"VST3", "VST3"},     {"", ""}};
     for (const Case& c : cases) {
         RackPluginLine line(plugin("EQ", c.format), true, true, {});
-        EXPECT_EQ(line.badge()->text(), QString::fromLatin1(c.badge)) << c.format;
+        EXPECT_EQ(badge(&line)->text(), QString::fromLatin1(c.badge)) << c.format;
     }
 }
 
@@ -59,8 +78,8 @@ TEST(RackPluginLine, EachControlCallsItsOwnCallback)
                         {note("bypass"), note("edit"), note("up"), note("down"), note("remove")});
     line.resize(320, 16);
     line.show();
-    for (LWPlainButton* b : {line.bypassButton(), line.nameButton(), line.editButton(), line.moveUpButton(),
-                             line.moveDownButton(), line.removeButton()})
+    for (LWPlainButton* b : {bypassButton(&line), nameButton(&line), editButton(&line), moveUpButton(&line),
+                             moveDownButton(&line), removeButton(&line)})
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() / 2));
     EXPECT_EQ(calls, (QStringList{"bypass", "edit", "edit", "up", "down", "remove"}));
 }
@@ -71,33 +90,33 @@ TEST(RackPluginLine, OnlyPluginHasBothMoveButtonsDisabledAndDimmed)
     RackPluginLine line(plugin("Glasswing EQ"), true, true, {{}, {}, [&] { ++moves; }, [&] { ++moves; }, {}});
     line.resize(320, 16);
     line.show();
-    EXPECT_FALSE(line.moveUpButton()->isEnabled());
-    EXPECT_FALSE(line.moveDownButton()->isEnabled());
-    EXPECT_TRUE(line.editButton()->isEnabled());
-    QTest::mouseClick(line.moveUpButton(), Qt::LeftButton);
-    QTest::mouseClick(line.moveDownButton(), Qt::LeftButton);
+    EXPECT_FALSE(moveUpButton(&line)->isEnabled());
+    EXPECT_FALSE(moveDownButton(&line)->isEnabled());
+    EXPECT_TRUE(editButton(&line)->isEnabled());
+    QTest::mouseClick(moveUpButton(&line), Qt::LeftButton);
+    QTest::mouseClick(moveDownButton(&line), Qt::LeftButton);
     EXPECT_EQ(moves, 0);
 
     // Drawn at 0.3 opacity: the same chevron, disabled and enabled.
-    const int disabledDown = brightest(renderAt2x(&line), line.moveDownButton(), &line);
+    const int disabledDown = brightest(renderAt2x(&line), moveDownButton(&line), &line);
     line.setEdges(true, false);  // first of two: only "later"
-    EXPECT_FALSE(line.moveUpButton()->isEnabled());
-    EXPECT_TRUE(line.moveDownButton()->isEnabled());
+    EXPECT_FALSE(moveUpButton(&line)->isEnabled());
+    EXPECT_TRUE(moveDownButton(&line)->isEnabled());
     const QImage image = renderAt2x(&line);
-    const int enabledDown = brightest(image, line.moveDownButton(), &line);
+    const int enabledDown = brightest(image, moveDownButton(&line), &line);
     ASSERT_GT(enabledDown, 60);
     EXPECT_NEAR(double(disabledDown) / enabledDown, 0.3, 0.03);
-    EXPECT_NEAR(brightest(image, line.moveUpButton(), &line), disabledDown, 2) << "still dimmed";
+    EXPECT_NEAR(brightest(image, moveUpButton(&line), &line), disabledDown, 2) << "still dimmed";
 }
 
 TEST(RackPluginLine, BypassedPluginIsDrawnInTertiaryWithItsOwnHelp)
 {
     RackPluginLine line(plugin("Ember Saturator", "LV2", true), false, false, {});
-    EXPECT_EQ(line.nameText()->color(), LW::textTertiary);
-    EXPECT_EQ(line.bypassButton()->toolTip(), QStringLiteral("Turn this plugin on"));
+    EXPECT_EQ(nameText(&line)->color(), LW::textTertiary);
+    EXPECT_EQ(bypassButton(&line)->toolTip(), QStringLiteral("Turn this plugin on"));
     line.setPlugin(plugin("Ember Saturator", "LV2", false));
-    EXPECT_EQ(line.nameText()->color(), LW::textSecondary);
-    EXPECT_EQ(line.bypassButton()->toolTip(), QStringLiteral("Bypass this plugin"));
+    EXPECT_EQ(nameText(&line)->color(), LW::textSecondary);
+    EXPECT_EQ(bypassButton(&line)->toolTip(), QStringLiteral("Bypass this plugin"));
 }
 
 TEST(RackPluginLine, LongNameLosesItsMiddleAndTheButtonsStayVisible)
@@ -107,15 +126,15 @@ TEST(RackPluginLine, LongNameLosesItsMiddleAndTheButtonsStayVisible)
     line.resize(260, 16);
     line.show();
     QTest::qWait(0);
-    const QString shown = line.nameText()->shownText();
+    const QString shown = nameText(&line)->shownText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Begin"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Finish"))) << shown.toStdString();
     EXPECT_LT(shown.size(), name.size());
-    EXPECT_EQ(line.nameText()->text(), name);
-    for (QWidget* w : {static_cast<QWidget*>(line.badge()), static_cast<QWidget*>(line.removeButton()),
-                       static_cast<QWidget*>(line.editButton())}) {
+    EXPECT_EQ(nameText(&line)->text(), name);
+    for (QWidget* w : {static_cast<QWidget*>(badge(&line)), static_cast<QWidget*>(removeButton(&line)),
+                       static_cast<QWidget*>(editButton(&line))}) {
         EXPECT_TRUE(line.rect().contains(QRect(w->mapTo(&line, QPoint(0, 0)), w->size())));
         EXPECT_GT(w->width(), 0);
     }
-    EXPECT_LE(line.removeButton()->geometry().right(), line.width());
+    EXPECT_LE(removeButton(&line)->geometry().right(), line.width());
 }

@@ -171,9 +171,12 @@ void AppDelegate::handleQuitUI(const std::optional<QString>&)
 
 QCoro::Task<> AppDelegate::addAppEffect(QString bundleId, QString pluginName, QString format)
 {
-    // The delegate lives as long as the process, and so does the shared client.
+    // The shared client lives as long as the process; the delegate may not.
+    QPointer<AppDelegate> self(this);
     ApiClient& client = ApiClient::shared();
     co_await client.fetchAvailablePlugins();
+    if (!self)
+        co_return;
 
     std::optional<RunningApp> app;
     const QList<RunningApp> running = RunningAppList::runningApps();
@@ -211,6 +214,8 @@ QCoro::Task<> AppDelegate::addAppEffect(QString bundleId, QString pluginName, QS
         }
     }
     const std::optional<QString> message = co_await client.addAppEffect(*app, *plugin, outputUID, volume, muted);
+    if (!self)
+        co_return;
     reply(message ? *message : QStringLiteral("added"));
 }
 

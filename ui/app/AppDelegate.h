@@ -43,7 +43,6 @@ public:
 
     // The panel; null until the first showPanel.
     FloatingPanel* window() const { return m_window; }
-    KeyMonitor* keyMonitor() const { return m_keyMonitor; }
 
     static constexpr const char* resultName = "com.orvane.harmova.addAppEffectResult";
 

@@ -12,6 +12,8 @@ LWAction::LWAction(QString icon, QString label, bool active, std::optional<QColo
     auto* stack = lwHStack(this, 4);
     m_icon = new LWSymbol(std::move(icon), 9, LW::textSecondary);
     m_label = new LWText(std::move(label), lwSystemFont(9, QFont::Medium), LW::textSecondary);
+    m_icon->setObjectName(QStringLiteral("actionSymbol"));
+    m_label->setObjectName(QStringLiteral("actionCaption"));
     stack->addWidget(m_icon, 0, Qt::AlignVCenter);
     stack->addWidget(m_label, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -20,8 +20,6 @@ public:
     void setActive(bool active);
     void setIconColor(std::optional<QColor> iconColor);
     bool active() const { return m_active; }
-    LWSymbol* iconView() const { return m_icon; }
-    LWText* labelView() const { return m_label; }
 
 private:
     void restyle();

@@ -12,7 +12,6 @@ class PrimaryButtonLabel : public QWidget {
 public:
     PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent = nullptr);
     void setTitle(const QString& title);
-    LWText* titleView() const { return m_title; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -55,7 +55,9 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     auto* muteLabel = new QWidget;
     auto* muteRow = lwHStack(muteLabel, 4);
     m_muteAllSymbol = new LWSymbol(QString(), 9, LW::copperBright);
+    m_muteAllSymbol->setObjectName(QStringLiteral("muteAllSymbol"));
     m_muteAllText = new LWText(QString(), lwSystemFont(9, QFont::Medium), LW::copperBright);
+    m_muteAllText->setObjectName(QStringLiteral("muteAllText"));
     muteRow->addWidget(m_muteAllSymbol);
     muteRow->addWidget(m_muteAllText);
     m_muteAll = new LWPlainButton(muteLabel);
@@ -71,6 +73,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
 
     // Permission notice.
     m_notice = new MixerPermissionNotice;
+    m_notice->setObjectName(QStringLiteral("permissionNotice"));
     connect(m_notice->settingsButton(), &QAbstractButton::clicked, this, [this] { openPermissions(); });
     menu->addWidget(m_notice);
 
@@ -116,11 +119,6 @@ void AppMixerMenu::setAppSource(std::function<QList<RunningApp>()> source)
 void AppMixerMenu::setPassInterval(std::chrono::milliseconds interval)
 {
     m_passInterval = interval;
-}
-
-QList<AppMixerRow*> AppMixerMenu::rows() const
-{
-    return m_rows->rows.rows();
 }
 
 void AppMixerMenu::showEvent(QShowEvent* event)
@@ -216,7 +214,8 @@ QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)
         self->setApps(self->m_source ? self->m_source() : QList<RunningApp>());
         const QList<RunningApp> apps = self->m_apps;
         const QList<AppRouteInfo> routes = api.appRoutes();
-        // A pass once begun goes through all its routes, even if the menu leaves meanwhile.
+        // A pass once begun goes through all its routes, even if the menu leaves
+        // the screen meanwhile; a destroyed menu sends nothing more.
         for (const AppRouteInfo& saved : routes) {
             if (saved.pid != 0)
                 continue;
@@ -225,9 +224,9 @@ QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)
             if (app == apps.end())
                 continue;
             co_await api.setAppRoute(*app, saved.outputUID, saved.volume, saved.muted);
+            if (!self)
+                co_return;
         }
-        if (!self)
-            co_return;
         co_await QCoro::sleepFor(self->m_passInterval);
     }
 }

@@ -45,14 +45,6 @@ public:
     void setAppSource(std::function<QList<RunningApp>()> source);
     void setPassInterval(std::chrono::milliseconds interval);
 
-    LWPlainButton* muteAllButton() const { return m_muteAll; }
-    LWText* muteAllText() const { return m_muteAllText; }
-    LWSymbol* muteAllSymbol() const { return m_muteAllSymbol; }
-    MixerPermissionNotice* permissionNotice() const { return m_notice; }
-    LWText* emptyText() const { return m_empty; }
-    QScrollArea* scrollArea() const { return m_scroll; }
-    QList<AppMixerRow*> rows() const;
-
     static constexpr int kStandaloneWidth = 330;
     static constexpr int kListMaxHeight = 430;
 

@@ -42,6 +42,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     // Name line.
     auto* nameLine = lwHStack(nullptr, 7);
     m_icon = new AppIconView(m_app.icon, 18, 14);
+    m_icon->setObjectName(QStringLiteral("appIcon"));
     nameLine->addWidget(m_icon);
     m_name = new LWText(m_app.name, lwSystemFont(10, QFont::Medium), LW::textPrimary);
     m_name->setObjectName(QStringLiteral("appName"));
@@ -49,6 +50,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     nameLine->addWidget(m_name, 1);
     nameLine->addSpacing(4);
     m_outputLabel = new LWText(QString(), lwSystemFont(8, QFont::Medium), LW::copperBright);
+    m_outputLabel->setObjectName(QStringLiteral("outputName"));
     m_outputLabel->setElideMode(Qt::ElideRight);
     m_outputLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_outputLabel->setMaximumWidth(kOutputLabelMaxWidth);
@@ -56,6 +58,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     m_outputButton->setObjectName(QStringLiteral("outputMenuButton"));
     m_outputButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_outputMenu = new QMenu(this);
+    m_outputMenu->setObjectName(QStringLiteral("outputMenu"));
     m_outputMenu->setStyleSheet(QStringLiteral("QMenu { background: #1c1c1e; color: white; border: 1px solid #333; }"
                                                "QMenu::item { padding: 3px 14px; }"
                                                "QMenu::item:selected { background: %1; }")
@@ -63,6 +66,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     connect(m_outputButton, &QAbstractButton::clicked, this, &AppMixerRow::openOutputMenu);
     nameLine->addWidget(m_outputButton);
     m_muteSymbol = new LWSymbol(QStringLiteral("speaker.wave.2.fill"), 10, LW::textSecondary);
+    m_muteSymbol->setObjectName(QStringLiteral("muteSymbol"));
     m_muteButton = new LWPlainButton(m_muteSymbol);
     m_muteButton->setObjectName(QStringLiteral("muteButton"));
     connect(m_muteButton, &QAbstractButton::clicked, this, [this] {
@@ -89,6 +93,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     m_readout->setFixedWidth(30);
     volumeLine->addWidget(m_readout);
     m_meter = new LWMiniMeter(0, 0);
+    m_meter->setObjectName(QStringLiteral("volumeMeter"));
     volumeLine->addWidget(m_meter);
     stack->addLayout(volumeLine);
 
@@ -237,6 +242,7 @@ void AppMixerRow::rebuildChips(const QStringList& plugins)
         name->setElideMode(Qt::ElideRight);
         line->addWidget(name, 1);
         auto* remove = new LWPlainButton(new LWSymbol(QStringLiteral("xmark.circle.fill"), 8, LW::textTertiary));
+        remove->setObjectName(QStringLiteral("removeChip"));
         remove->setAccessibleName(tr("Remove %1").arg(plugins[i]));
         const std::int64_t index = i;
         connect(remove, &QAbstractButton::clicked, this, [this, index] { removeChip(m_app.bundleId, index); });
@@ -283,6 +289,7 @@ void AppMixerRow::openPicker()
             self->m_picker = nullptr;
         }
     });
+    m_picker->setObjectName(QStringLiteral("effectPickerPopover"));
 }
 
 void AppMixerRow::setNotice(std::optional<QString> notice)

@@ -57,23 +57,8 @@ public:
     // The readout: whole-number part of volume x 100, then "%".
     static QString percentText(double volume);
 
-    // Children, for the tests and the screenshots.
-    LWPlainButton* outputButton() const { return m_outputButton; }
-    LWText* outputLabel() const { return m_outputLabel; }
-    QMenu* outputMenu() const { return m_outputMenu; }
-    LWPlainButton* muteButton() const { return m_muteButton; }
-    LWSymbol* muteSymbol() const { return m_muteSymbol; }
-    CopperSlider* volumeSlider() const { return m_slider; }
-    LWText* readout() const { return m_readout; }
-    LWMiniMeter* meter() const { return m_meter; }
-    AppIconView* iconView() const { return m_icon; }
-    // The chips' remove buttons, in chain order.
-    QList<LWPlainButton*> chipRemoveButtons() const { return m_chipRemoves; }
+    // The chain's plug-in names as the chips show them, in chain order.
     QStringList chipNames() const { return m_chipNames; }
-    LWPlainButton* addEffectButton() const { return m_addButton; }
-    WrappingText* noticeLabel() const { return m_noticeLabel; }
-    // The picker's popover while it is open.
-    LWPopover* pickerPopover() const { return m_picker; }
 
     static constexpr int kVolumeSteps = 10000;
 

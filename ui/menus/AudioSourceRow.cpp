@@ -11,6 +11,7 @@ AudioSourceRow::AudioSourceRow(const RunningApp& app, QWidget* parent) : LWPlain
 {
     auto* row = lwHStack(label(), 8, QMargins(8, 5, 8, 5));
     m_icon = new AppIconView(app.icon, 16, 11);
+    m_icon->setObjectName(QStringLiteral("appIcon"));
     row->addWidget(m_icon);
     m_name = new LWText(app.name, lwSystemFont(11), LW::textPrimary);
     m_name->setObjectName(QStringLiteral("appName"));

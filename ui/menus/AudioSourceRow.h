@@ -19,8 +19,6 @@ public:
 
     std::int64_t pid() const { return m_pid; }
     bool isMarked() const;
-    LWText* nameView() const { return m_name; }
-    AppIconView* iconView() const { return m_icon; }
 
 private:
     std::int64_t m_pid = 0;

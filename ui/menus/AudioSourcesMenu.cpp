@@ -44,6 +44,7 @@ AudioSourcesMenu::AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QW
     auto* allLabel = new QWidget;
     auto* allRow = lwHStack(allLabel, 8, QMargins(8, 6, 8, 6));
     m_allAppsSymbol = new LWSymbol(QStringLiteral("speaker.wave.3.fill"), 11, LW::copperBright);
+    m_allAppsSymbol->setObjectName(QStringLiteral("allAppsSymbol"));
     m_allAppsSymbol->setFixedWidth(20);
     allRow->addWidget(m_allAppsSymbol);
     allRow->addWidget(new LWText(tr("All apps"), lwSystemFont(11, QFont::Medium), LW::textPrimary));

@@ -40,18 +40,14 @@ public:
     // The engine's tapped process ids, each once; empty without a status.
     QSet<std::int64_t> tapped() const;
 
-    LWPlainButton* allAppsButton() const { return m_allApps; }
-    LWSymbol* allAppsSymbol() const { return m_allAppsSymbol; }
     bool allAppsMarked() const;
-    QList<AudioSourceRow*> rows() const;
-    WrappingText* countText() const { return m_count; }
-    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QList<AudioSourceRow*> rows() const;
     void setApps(QList<RunningApp> apps);
     void refreshMarks();
     void toggle(std::int64_t pid);

@@ -11,6 +11,7 @@ DeviceMenuItem::DeviceMenuItem(QString title, bool isSelected, std::function<voi
 {
     auto* row = lwHStack(label(), 8, QMargins(12, 6, 12, 6));
     m_title = new LWText(std::move(title), lwSystemFont(11), isSelected ? LW::copperBright : LW::textPrimary);
+    m_title->setObjectName(QStringLiteral("deviceTitle"));
     m_title->setElideMode(Qt::ElideRight);
     row->addWidget(m_title, 1);
     if (isSelected) {

@@ -17,7 +17,6 @@ public:
 
     QString title() const;
     bool isSelected() const { return m_isSelected; }
-    LWText* titleView() const { return m_title; }
     // Present only on the selected entry.
     bool hasCheckmark() const;
 

@@ -89,18 +89,6 @@ bool DevicePicker::isMenuShown() const
     return m_showMenu;
 }
 
-QWidget* DevicePicker::menu() const
-{
-    return m_menu;
-}
-
-QList<DeviceMenuItem*> DevicePicker::menuItems() const
-{
-    if (!m_menu || !m_showMenu)
-        return {};
-    return m_menu->findChildren<DeviceMenuItem*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 void DevicePicker::setMenuShown(bool shown)
 {
     if (shown == isMenuShown())
@@ -115,6 +103,7 @@ void DevicePicker::setMenuShown(bool shown)
         return;
     }
     m_menu = new QWidget;
+    m_menu->setObjectName(QStringLiteral("deviceMenu"));
     m_menu->setFixedWidth(200);
     auto* stack = lwVStack(m_menu, 0, QMargins(0, 4, 0, 4));
     rebuildMenu();

@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class DeviceMenuItem;
 class LWPopover;
 class LWSymbol;
 class LWText;
@@ -42,11 +41,7 @@ public:
 
     // The popover and whether it is open.
     bool isMenuShown() const;
-    QWidget* menu() const;
     void setMenuShown(bool shown);
-    // The entries of the open popover, "System Default" first.
-    QList<DeviceMenuItem*> menuItems() const;
-    LWText* captionView() const { return m_caption; }
 
     QSize sizeHint() const override;
 

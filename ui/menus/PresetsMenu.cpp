@@ -38,6 +38,7 @@ LWPlainButton* makePresetRow(const QString& name)
     row->addWidget(text, 1);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* button = new LWPlainButton(label);
+    button->setObjectName(QStringLiteral("presetRow"));
     button->setAccessibleName(name);
     return button;
 }
@@ -57,6 +58,7 @@ PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidge
     menu->addWidget(new LWText(tr("Presets"), lwSerif(), LW::textPrimary));
 
     m_empty = new LWText(tr("No presets saved yet."), lwSystemFont(10), LW::textTertiary);
+    m_empty->setObjectName(QStringLiteral("noPresets"));
     auto* emptyBox = new QWidget;
     emptyBox->setObjectName(QStringLiteral("presetsEmpty"));
     lwVStack(emptyBox, 0, QMargins(0, 4, 0, 4))->addWidget(m_empty);
@@ -69,6 +71,7 @@ PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidge
 
     auto* saveRow = lwHStack(nullptr, 6);
     m_field = new PresetNameField;
+    m_field->setObjectName(QStringLiteral("presetNameField"));
     saveRow->addWidget(m_field, 1);
     m_save = new LWPlainButton(primaryButtonLabel(tr("Save"), 6));
     m_save->setObjectName(QStringLiteral("presetSave"));
@@ -109,11 +112,6 @@ QString PresetsMenu::iconName(const QString& preset)
 QString PresetsMenu::newName() const
 {
     return m_field->edit()->text();
-}
-
-QList<LWPlainButton*> PresetsMenu::presetRows() const
-{
-    return m_rows->rows.rows();
 }
 
 void PresetsMenu::paintEvent(QPaintEvent*)

@@ -37,13 +37,6 @@ public:
     QString newName() const;
     bool saveError() const { return m_saveError; }
 
-    PresetNameField* nameField() const { return m_field; }
-    LWPlainButton* saveButton() const { return m_save; }
-    WrappingText* footer() const { return m_footer; }
-    LWText* emptyText() const { return m_empty; }
-    // The preset rows as drawn, in list order.
-    QList<LWPlainButton*> presetRows() const;
-
 signals:
     // After a choice; the presenter closes the popover (also told through the binding).
     void dismissRequested();

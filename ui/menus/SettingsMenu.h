@@ -8,19 +8,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
-#include <memory>
-#include <optional>
-
 class ApiClient;
-class LWPlainButton;
-class LWText;
-class QMenu;
-class QSlider;
-class QToolButton;
-class QVBoxLayout;
-class SettingsPriorityRow;
-struct SettingsMenuRows;
-class VirtualMicSetting;
+class SettingsTempoSection;
 
 class SettingsMenu : public QWidget {
     Q_OBJECT
@@ -28,49 +17,15 @@ public:
     SettingsMenu(ApiClient& client, double bpm, QWidget* parent = nullptr);
     ~SettingsMenu() override;
 
-    double bpm() const { return m_bpm; }
-    // "<whole-number part> BPM" for a tempo.
-    static QString readoutText(double bpm);
-
-    // The lists the controls send, from the list as it is at the press; none
-    // when the press must send nothing.
-    static std::optional<QList<QString>> movedUp(QList<QString> list, int position);
-    static std::optional<QList<QString>> movedDown(QList<QString> list, int position);
-    static std::optional<QList<QString>> removed(QList<QString> list, int position);
-
-    QSlider* tempoSlider() const { return m_slider; }
-    LWText* readout() const { return m_readout; }
-    QToolButton* addButton() const { return m_add; }
-    QMenu* addMenu() const { return m_addMenu; }
-    LWPlainButton* rescanButton() const { return m_rescan; }
-    VirtualMicSetting* virtualMicSetting() const { return m_virtualMic; }
-    // The priority rows as drawn, in list order.
-    QList<SettingsPriorityRow*> priorityRows() const;
+    double bpm() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void setBpm(double bpm);
-    void rebuildPriorityRows();
-    void rebuildAddMenu();
-    void moveUp(int position);
-    void moveDown(int position);
-    void remove(int position);
     QCoro::Task<> readOnShow();
-    QCoro::Task<> sendTempo(double bpm);
-    QCoro::Task<> sendPriority(QList<QString> uids);
 
     ApiClient& m_api;
-    double m_bpm;
-    QSlider* m_slider = nullptr;
-    LWText* m_readout = nullptr;
-    QToolButton* m_add = nullptr;
-    QMenu* m_addMenu = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    std::unique_ptr<SettingsMenuRows> m_rowList;
-    LWPlainButton* m_rescan = nullptr;
-    VirtualMicSetting* m_virtualMic = nullptr;
+    SettingsTempoSection* m_tempo = nullptr;
 };

@@ -8,10 +8,11 @@
 #include "kit/LWText.h"
 
 namespace {
-LWPlainButton* symbolButton(const QString& symbol, const QString& accessibleName)
+LWPlainButton* symbolButton(const QString& symbol, const char* objectName, const QString& accessibleName)
 {
     // The row's 8-point tertiary style, which the symbols take.
     auto* button = new LWPlainButton(new LWSymbol(symbol, 8, LW::textTertiary));
+    button->setObjectName(QLatin1String(objectName));
     button->setAccessibleName(accessibleName);
     button->setDisabledOpacity(0.35);
     return button;
@@ -23,11 +24,12 @@ SettingsPriorityRow::SettingsPriorityRow(QString name, int position, int count, 
 {
     auto* row = lwHStack(this, 6);
     m_name = new LWText(name, lwSystemFont(9), LW::textPrimary);
+    m_name->setObjectName(QStringLiteral("deviceName"));
     m_name->setElideMode(Qt::ElideRight);
     row->addWidget(m_name, 1);
-    m_up = symbolButton(QStringLiteral("arrow.up"), tr("Move up"));
-    m_down = symbolButton(QStringLiteral("arrow.down"), tr("Move down"));
-    m_remove = symbolButton(QStringLiteral("xmark"), tr("Remove"));
+    m_up = symbolButton(QStringLiteral("arrow.up"), "moveUp", tr("Move up"));
+    m_down = symbolButton(QStringLiteral("arrow.down"), "moveDown", tr("Move down"));
+    m_remove = symbolButton(QStringLiteral("xmark"), "remove", tr("Remove"));
     row->addWidget(m_up);
     row->addWidget(m_down);
     row->addWidget(m_remove);

@@ -18,10 +18,6 @@ public:
     void setEntry(const QString& name, int position, int count);
 
     int position() const { return m_position; }
-    LWText* nameView() const { return m_name; }
-    LWPlainButton* upButton() const { return m_up; }
-    LWPlainButton* downButton() const { return m_down; }
-    LWPlainButton* removeButton() const { return m_remove; }
 
 signals:
     void upPressed(int position);

@@ -68,11 +68,6 @@ bool VirtualMicSetting::isActive(const std::optional<EngineStatus>& status)
     return status && status->virtualMic && status->virtualMic->active;
 }
 
-LWPlainButton* VirtualMicSetting::installButton() const
-{
-    return m_button->isHidden() ? nullptr : m_button;
-}
-
 void VirtualMicSetting::refresh()
 {
     const auto& status = m_api.status();

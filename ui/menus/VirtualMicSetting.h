@@ -26,10 +26,6 @@ public:
     // Whether the state line is drawn in the accent colour.
     static bool isActive(const std::optional<EngineStatus>& status);
 
-    LWText* stateView() const { return m_state; }
-    // Present only while there is a title.
-    LWPlainButton* installButton() const;
-
 private:
     void refresh();
     QCoro::Task<> install();

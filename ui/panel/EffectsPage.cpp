@@ -43,6 +43,7 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
 
     auto* headings = lwVStack(nullptr, 2);
     m_heading = new TabHeading(tab, std::move(onSelect));
+    m_heading->setObjectName(QStringLiteral("tabHeading"));
     auto* subtitle = new LWText(tr("Your plugins on system audio and your microphone"), lwSystemFont(9),
                                 LW::textTertiary);
     headings->addWidget(m_heading);
@@ -50,6 +51,7 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
     stack->addLayout(headings);
 
     m_toolbar = new EffectsToolbar(m_api);
+    m_toolbar->setObjectName(QStringLiteral("effectsToolbar"));
     stack->addWidget(m_toolbar);
 
     auto* divider = new QFrame;
@@ -64,6 +66,7 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
     m_cards = lwVStack(cardsHost, 6);
     m_cards->addStretch(1);  // the cards stay at the top of the scroll area
     m_scroll = lwScrollArea(cardsHost);
+    m_scroll->setObjectName(QStringLiteral("racksScroll"));
     stack->addWidget(m_scroll, 1);
 
     connect(&m_api, &ApiClient::racksChanged, this, &EffectsPage::refreshCards);
@@ -88,6 +91,7 @@ void EffectsPage::refreshCards()
         if (!card) {
             card = new RackCard(m_api, *rack, plugins, meter, QString::fromLatin1(look.icon), tr(look.title),
                                 tr(look.subtitle));
+            card->setObjectName(QString::fromLatin1(look.rackId) + QStringLiteral("Rack"));
             m_cards->insertWidget(position, card);
         } else {
             card->setRack(*rack);

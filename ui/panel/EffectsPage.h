@@ -24,10 +24,6 @@ public:
     EffectsPage(ApiClient& client, MainTab tab, std::function<void(MainTab)> onSelect, QWidget* parent = nullptr);
 
     TabHeading* heading() const { return m_heading; }
-    EffectsToolbar* toolbar() const { return m_toolbar; }
-    QScrollArea* scrollArea() const { return m_scroll; }
-    RackCard* systemCard() const { return m_systemCard; }  // null without a "sys" rack
-    RackCard* micCard() const { return m_micCard; }        // null without a "mic" rack
 
 private:
     void refreshCards();

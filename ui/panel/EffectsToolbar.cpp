@@ -37,6 +37,12 @@ EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(par
     m_sources = new ToolbarButton(QStringLiteral("square.grid.2x2.fill"), tr("Sources"), false, false,
                                   [this] { setShowSources(!m_showSources); });
 
+    m_monitor->setObjectName(QStringLiteral("monitor"));
+    m_record->setObjectName(QStringLiteral("record"));
+    m_retro->setObjectName(QStringLiteral("retro"));
+    m_presets->setObjectName(QStringLiteral("presets"));
+    m_sources->setObjectName(QStringLiteral("sources"));
+
     for (QWidget* item : {static_cast<QWidget*>(m_monitor), static_cast<QWidget*>(m_record),
                           static_cast<QWidget*>(m_retro), static_cast<QWidget*>(m_presets),
                           static_cast<QWidget*>(m_sources)})
@@ -69,6 +75,7 @@ void EffectsToolbar::refresh()
     if (monitoring(status)) {
         if (!m_gain) {
             m_gain = new MonitorGainControl(status->monitorGainDb, [this](double db) { sendMonitorGain(db); });
+            m_gain->setObjectName(QStringLiteral("monitorGain"));
             m_row->insertWidget(m_row->indexOf(m_monitor) + 1, m_gain, 0, Qt::AlignVCenter);
         } else {
             m_gain->setValue(status->monitorGainDb);
@@ -130,6 +137,7 @@ void EffectsToolbar::setShowPresets(bool show)
         });
         // The press that closes the pop-up from outside is not replayed to the
         // button under it, so pressing Presets again closes instead of reopening.
+        m_presetsPopover->setObjectName(QStringLiteral("presetsPopover"));
         m_presetsPopover->setAttribute(Qt::WA_NoMouseReplay);
     } else if (m_presetsPopover) {
         m_presetsPopover->close();
@@ -149,6 +157,7 @@ void EffectsToolbar::setShowSources(bool show)
             if (self)
                 self->setShowSources(false);
         });
+        m_sourcesPopover->setObjectName(QStringLiteral("sourcesPopover"));
         m_sourcesPopover->setAttribute(Qt::WA_NoMouseReplay);
     } else if (m_sourcesPopover) {
         m_sourcesPopover->close();

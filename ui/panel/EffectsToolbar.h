@@ -30,16 +30,6 @@ public:
     void setShowPresets(bool show);
     void setShowSources(bool show);
 
-    // The row's items, for the views that place it and for tests.
-    ToolbarToggle* monitorToggle() const { return m_monitor; }
-    MonitorGainControl* gainControl() const { return m_gain; }  // null unless monitoring
-    ToolbarButton* recordButton() const { return m_record; }
-    ToolbarButton* retroButton() const { return m_retro; }
-    ToolbarButton* presetsButton() const { return m_presets; }
-    ToolbarButton* sourcesButton() const { return m_sources; }
-    LWPopover* presetsPopover() const { return m_presetsPopover; }
-    LWPopover* sourcesPopover() const { return m_sourcesPopover; }
-
     // The row's natural size; it asks for no minimum width (see placeRow).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

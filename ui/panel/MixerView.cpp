@@ -57,6 +57,8 @@ MixerView::MixerView(ApiClient& client, std::optional<MainTab> initialTab, QWidg
     m_stack = lwVStack(this, 0);
     m_topBar = new TopBar(m_api);
     m_statusBar = new StatusBar(m_api, m_tab);
+    m_topBar->setObjectName(QStringLiteral("topBar"));
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_stack->addWidget(m_topBar);
     m_stack->addWidget(m_statusBar);
     buildTabContent();
@@ -78,11 +80,6 @@ MixerView::~MixerView()
     NotificationCenter::defaultCenter().removeObserver(m_selectObserver);
 }
 
-QWidget* MixerView::tabContent() const { return m_content; }
-PermissionBanner* MixerView::permissionBanner() const { return m_banner; }
-EffectsPage* MixerView::effectsPage() const { return m_effects; }
-QWidget* MixerView::appMixer() const { return m_mixer; }
-TabHeading* MixerView::tabHeading() const { return m_heading; }
 
 bool MixerView::permissionBannerDue(bool isConnected, const std::optional<EngineStatus>& status)
 {
@@ -118,16 +115,21 @@ void MixerView::buildTabContent()
     auto onSelect = [this](MainTab tab) { select(tab); };
     if (m_tab == MainTab::mixer) {
         m_heading = new TabHeading(m_tab, onSelect);
+        m_heading->setObjectName(QStringLiteral("tabHeading"));
         m_mixer = new AppMixerMenu(m_api, m_heading, QList<RunningApp>{}, false);
+        m_mixer->setObjectName(QStringLiteral("appMixer"));
         m_content = m_mixer;
     } else {
         auto* page = new QWidget;
         auto* column = lwVStack(page, 0);
         m_banner = new PermissionBanner(m_api, QString());
+        m_banner->setObjectName(QStringLiteral("permissionBanner"));
         m_effects = new EffectsPage(m_api, m_tab, onSelect);
+        m_effects->setObjectName(QStringLiteral("effectsPage"));
         m_heading = m_effects->heading();
         column->addWidget(m_banner);
         column->addWidget(m_effects, 1);
+        page->setObjectName(QStringLiteral("tabContent"));
         m_content = page;
         refreshBanner();
     }

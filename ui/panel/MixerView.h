@@ -49,15 +49,6 @@ public:
     // either its status is unknown or it is not running.
     static bool permissionBannerDue(bool isConnected, const std::optional<EngineStatus>& status);
 
-    // Pieces of the tree, for the panel, the screenshot renderer and tests.
-    TopBar* topBar() const { return m_topBar; }
-    StatusBar* statusBar() const { return m_statusBar; }
-    QWidget* tabContent() const;
-    PermissionBanner* permissionBanner() const;  // null off the Effects tab
-    EffectsPage* effectsPage() const;            // null off the Effects tab
-    QWidget* appMixer() const;                   // null off the Mixer tab
-    TabHeading* tabHeading() const;              // the shown tab's heading row
-
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -35,6 +35,7 @@ MonitorGainControl::MonitorGainControl(double value, std::function<void(double)>
     m_icon = new LWSymbol(QStringLiteral("speaker.wave.2.fill"), 9, LW::copperBright);
 
     m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName(QStringLiteral("gainSlider"));
     m_slider->setRange(toSteps(kMinDb), toSteps(kMaxDb));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
@@ -51,6 +52,7 @@ MonitorGainControl::MonitorGainControl(double value, std::function<void(double)>
     m_slider->installEventFilter(this);
 
     m_readout = new LWText(QString(), lwSystemFont(9, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
+    m_readout->setObjectName(QStringLiteral("gainReadout"));
     m_readout->setFixedWidth(36);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -35,9 +35,6 @@ public:
     // The slider's step nearest to db, kept inside the range.
     static double snapped(double db);
 
-    QSlider* slider() const { return m_slider; }
-    LWText* readout() const { return m_readout; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;

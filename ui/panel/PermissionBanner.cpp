@@ -22,6 +22,7 @@ PermissionBanner::PermissionBanner(ApiClient& client, QString message, QWidget* 
     auto* texts = lwVStack(nullptr, 2);
     auto* title = new LWText(tr("Audio permission needed"), lwSystemFont(11, QFont::DemiBold), LW::textPrimary);
     m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("permissionMessage"));
     m_message->setFont(lwSystemFont(9));
     // The engine's text is shown as it is, never read as markup.
     m_message->setTextFormat(Qt::PlainText);
@@ -36,6 +37,7 @@ PermissionBanner::PermissionBanner(ApiClient& client, QString message, QWidget* 
     texts->addWidget(m_message);
 
     m_open = new LWPlainButton(primaryButtonLabel(tr("Open Settings"), 5));
+    m_open->setObjectName(QStringLiteral("openSettings"));
     m_open->setAccessibleName(tr("Open Settings"));
     connect(m_open, &QAbstractButton::clicked, this, [this] { openPermissions(); });
 

@@ -19,9 +19,6 @@ public:
     void setMessage(const QString& message);
     QString message() const;
 
-    QLabel* messageLabel() const { return m_message; }
-    LWPlainButton* openSettingsButton() const { return m_open; }
-
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -15,6 +15,8 @@ RecordingBadge::RecordingBadge(QWidget* parent) : QWidget(parent)
     auto* stack = lwHStack(this, 4, QMargins(8, 4, 8, 4));
     m_dot = new StatusDot(6, LW::recActive, LW::recActive, 4);
     m_caption = lwLabel(new LWText(tr("Rec"), lwSystemFont(9), LW::recActive), 9, LW::recActive);
+    m_dot->setObjectName(QStringLiteral("recordingDot"));
+    m_caption->setObjectName(QStringLiteral("recordingCaption"));
     stack->addWidget(m_dot, 0, Qt::AlignVCenter);
     stack->addWidget(m_caption, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -12,8 +12,6 @@ class RecordingBadge : public QWidget {
     Q_OBJECT
 public:
     explicit RecordingBadge(QWidget* parent = nullptr);
-    StatusDot* dot() const { return m_dot; }
-    LWText* caption() const { return m_caption; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

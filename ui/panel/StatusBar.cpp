@@ -19,6 +19,10 @@ StatusBar::StatusBar(ApiClient& client, MainTab tab, QWidget* parent) : QWidget(
     m_dot = new StatusDot(5, LW::meterGreen);
     m_status = lwLabel(new LWText(QString(), lwSystemFont(9), LW::textTertiary), 9, LW::textTertiary);
     m_version = lwLabel(new LWText(QString(), lwSystemFont(9), LW::textTertiary), 9, LW::textTertiary);
+    m_connecting->setObjectName(QStringLiteral("connecting"));
+    m_dot->setObjectName(QStringLiteral("engineDot"));
+    m_status->setObjectName(QStringLiteral("engineStatus"));
+    m_version->setObjectName(QStringLiteral("version"));
 
     m_row->addWidget(m_connecting, 0, Qt::AlignVCenter);
     m_row->addWidget(m_dot, 0, Qt::AlignVCenter);
@@ -53,6 +57,7 @@ void StatusBar::refresh()
         if (!m_picker) {
             m_picker = new DevicePicker(*m_api.devices(), status->outputDevice,
                                         [this](const QString& uid) { selectOutputDevice(uid); });
+            m_picker->setObjectName(QStringLiteral("devicePicker"));
             m_row->insertWidget(m_row->indexOf(m_version), m_picker, 0, Qt::AlignVCenter);
         } else {
             m_picker->setDevices(*m_api.devices());

@@ -24,12 +24,6 @@ public:
     void setTab(MainTab tab);
     MainTab tab() const { return m_tab; }
 
-    LWText* connectingText() const { return m_connecting; }
-    StatusDot* engineDot() const { return m_dot; }
-    LWText* statusText() const { return m_status; }
-    DevicePicker* devicePicker() const { return m_picker; }  // null when not shown
-    LWText* versionText() const { return m_version; }
-
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -26,7 +26,6 @@ public:
     QString labelText() const { return m_label; }
     bool isDestructive() const { return m_isDestructive; }
     bool isActive() const { return m_isActive; }
-    LWAction* actionView() const { return m_view; }
 
 private:
     QString m_icon;

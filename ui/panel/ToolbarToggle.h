@@ -26,7 +26,6 @@ public:
     QString labelText() const { return m_label; }
     bool isOn() const { return m_isOn; }
     bool isDisabled() const { return m_disabled; }
-    LWAction* actionView() const { return m_view; }
 
 private:
     QString m_icon;

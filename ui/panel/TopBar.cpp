@@ -31,10 +31,16 @@ TopBar::TopBar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(clie
     gearStack->setContentsMargins(0, 0, 0, 0);
     gearStack->addWidget(m_gear, 0, Qt::AlignCenter);
     m_settings = new LWPlainButton(gearFrame);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_dot->setObjectName(QStringLiteral("connectionDot"));
+    m_offline->setObjectName(QStringLiteral("offline"));
+    m_gear->setObjectName(QStringLiteral("settingsSymbol"));
+    m_settings->setObjectName(QStringLiteral("settings"));
     m_settings->setToolTip(tr("Settings"));
     m_settings->setAccessibleName(tr("Settings"));
     connect(m_settings, &QAbstractButton::clicked, this, [this] { setShowSettings(!m_showSettings); });
     m_badge = new RecordingBadge;
+    m_badge->setObjectName(QStringLiteral("recordingBadge"));
 
     stack->addWidget(m_title, 0, Qt::AlignVCenter);
     stack->addWidget(m_dot, 0, Qt::AlignVCenter);
@@ -82,6 +88,7 @@ void TopBar::setShowSettings(bool show)
             if (self)
                 self->setShowSettings(false);
         });
+        m_popover->setObjectName(QStringLiteral("settingsPopover"));
         // Pressing the gear again closes the pop-up rather than reopening it.
         m_popover->setAttribute(Qt::WA_NoMouseReplay);
     } else if (m_popover) {

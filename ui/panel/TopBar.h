@@ -26,14 +26,6 @@ public:
     bool showSettings() const { return m_showSettings; }
     void setShowSettings(bool show);
 
-    LWText* title() const { return m_title; }
-    StatusDot* connectionDot() const { return m_dot; }
-    LWText* offlineText() const { return m_offline; }
-    LWPlainButton* settingsButton() const { return m_settings; }
-    LWSymbol* settingsSymbol() const { return m_gear; }
-    RecordingBadge* recordingBadge() const { return m_badge; }
-    LWPopover* settingsPopover() const { return m_popover; }
-
 private:
     void refresh();
 

@@ -65,11 +65,14 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
     header->addLayout(titles);
     lwFlexibleSpace(header, 4);
     m_stateText = new LWText(QString(), lwSystemFont(8, QFont::DemiBold), LW::copperBright);
+    m_stateText->setObjectName(QStringLiteral("rackStateText"));
     m_stateButton = new LWPlainButton(m_stateText);
+    m_stateButton->setObjectName(QStringLiteral("rackState"));
     connect(m_stateButton, &QAbstractButton::clicked, this,
             [this] { start(m_client.bypassRack(m_rack.id, !m_rack.bypassed)); });
     header->addWidget(m_stateButton, 0, Qt::AlignVCenter);
     m_meter = new LWMiniMeter(0, 0);
+    m_meter->setObjectName(QStringLiteral("rackMeter"));
     header->addWidget(m_meter, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
@@ -78,6 +81,8 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
                               [this](double db) { start(m_client.setGain(m_rack.id, QStringLiteral("in"), db)); });
     m_outRow = new RackGainRow(QStringLiteral("Out"), m_rack.outputGainDb,
                                [this](double db) { start(m_client.setGain(m_rack.id, QStringLiteral("out"), db)); });
+    m_inRow->setObjectName(QStringLiteral("inputGain"));
+    m_outRow->setObjectName(QStringLiteral("outputGain"));
     stack->addWidget(m_inRow);
     stack->addWidget(m_outRow);
 
@@ -89,14 +94,17 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
 
     // Plug-ins that the engine could not load.
     m_missingLine = new QWidget;
+    m_missingLine->setObjectName(QStringLiteral("missingPlugins"));
     auto* missing = lwHStack(m_missingLine, 5);
     missing->addWidget(new LWSymbol(QStringLiteral("exclamationmark.triangle"), 8, LW::textTertiary), 0,
                        Qt::AlignVCenter);
     m_missingText = new LWText(QString(), lwSystemFont(9), LW::textTertiary);
+    m_missingText->setObjectName(QStringLiteral("missingText"));
     m_missingText->setElideMode(Qt::ElideRight);
     missing->addWidget(m_missingText, 1, Qt::AlignVCenter);
     lwFlexibleSpace(missing, 4);
     m_missingRemove = new LWPlainButton(new LWText(tr("Remove"), lwSystemFont(9), LW::copperBright));
+    m_missingRemove->setObjectName(QStringLiteral("removeMissing"));
     m_missingRemove->setToolTip(tr("Drop these plugins from the saved chain"));
     connect(m_missingRemove, &QAbstractButton::clicked, this,
             [this] { start(m_client.clearMissingPlugins(m_rack.id)); });
@@ -106,6 +114,7 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
     // Add effect.
     stack->addSpacing(1);
     m_addButton = new LWPlainButton(new LWAddLabel(tr("Add effect")));
+    m_addButton->setObjectName(QStringLiteral("addEffect"));
     connect(m_addButton, &QAbstractButton::clicked, this, &RackCard::addEffect);
     stack->addWidget(m_addButton, 0, Qt::AlignLeft);
 
@@ -188,11 +197,6 @@ void RackCard::setMeter(const std::optional<MeterData::RackMeter>& meter)
     m_meter->setLevels(meter ? meter->postL : 0.0, meter ? meter->postR : 0.0);
 }
 
-PluginPickerView* RackCard::picker() const
-{
-    return m_popover ? qobject_cast<PluginPickerView*>(m_popover->content()) : nullptr;
-}
-
 void RackCard::addEffect()
 {
     start(m_client.fetchAvailablePlugins());
@@ -219,6 +223,7 @@ void RackCard::setShowPluginPicker(bool show)
                 self->m_popover.clear();
             }
         });
+        m_popover->setObjectName(QStringLiteral("pluginPickerPopover"));
     } else if (m_popover) {
         m_popover->close();
     }

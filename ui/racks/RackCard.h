@@ -42,20 +42,6 @@ public:
     bool showPluginPicker() const { return m_showPluginPicker; }
     void setShowPluginPicker(bool show);
 
-    // For tests and the screenshot renderer.
-    LWPlainButton* stateButton() const { return m_stateButton; }
-    LWText* stateText() const { return m_stateText; }
-    LWMiniMeter* meterView() const { return m_meter; }
-    RackGainRow* inputRow() const { return m_inRow; }
-    RackGainRow* outputRow() const { return m_outRow; }
-    QList<RackPluginLine*> lines() const { return m_lines.rows(); }
-    QWidget* missingLine() const { return m_missingLine; }
-    LWText* missingText() const { return m_missingText; }
-    LWPlainButton* missingRemoveButton() const { return m_missingRemove; }
-    LWPlainButton* addButton() const { return m_addButton; }
-    LWPopover* popover() const { return m_popover; }
-    PluginPickerView* picker() const;
-
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -114,6 +114,7 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     caption->setFixedWidth(18);
     caption->setElideMode(Qt::ElideNone);
     m_slider = new GainSlider(this);
+    m_slider->setObjectName(QStringLiteral("gainSlider"));
     m_readout = new LWText(QString(), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
     m_readout->setFixedWidth(44);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -136,7 +137,6 @@ void RackGainRow::setValue(double value)
 }
 
 QString RackGainRow::readoutText() const { return m_readout->text(); }
-QWidget* RackGainRow::slider() const { return m_slider; }
 
 double RackGainRow::roundedToTenth(double db)
 {

@@ -25,7 +25,6 @@ public:
     bool hasLocalValue() const { return m_hasLocalValue; }
     double shownValue() const { return m_hasLocalValue ? m_dragValue : m_value; }
     QString readoutText() const;
-    QWidget* slider() const;
 
     static constexpr double kMinimum = -60;
     static constexpr double kMaximum = 24;

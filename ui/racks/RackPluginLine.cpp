@@ -14,22 +14,30 @@ RackPluginLine::RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Cal
 
     m_bypassIcon = new LWSymbol(QStringLiteral("puzzlepiece.extension.fill"), 8, LW::copperBright);
     m_bypass = new LWPlainButton(m_bypassIcon);
+    m_bypass->setObjectName(QStringLiteral("bypass"));
     connect(m_bypass, &QAbstractButton::clicked, this, &RackPluginLine::bypass);
 
     m_nameText = new LWText(QString(), lwSystemFont(9), LW::textSecondary);
+    m_nameText->setObjectName(QStringLiteral("pluginNameText"));
     m_nameText->setElideMode(Qt::ElideMiddle);
     m_name = new LWPlainButton(m_nameText);
+    m_name->setObjectName(QStringLiteral("pluginName"));
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_name->setToolTip(tr("Open the plugin's window"));
     connect(m_name, &QAbstractButton::clicked, this, &RackPluginLine::edit);
 
     m_badge = new LWText(QString(), lwSystemFont(7, QFont::Medium, LWFontDesign::Monospaced), LW::textTertiary);
+    m_badge->setObjectName(QStringLiteral("formatBadge"));
 
     m_edit = lineButton(QStringLiteral("slider.horizontal.3"), tr("Open the plugin's window"), false, &RackPluginLine::edit);
     m_up = lineButton(QStringLiteral("chevron.up"), tr("Move earlier"), isFirst, &RackPluginLine::moveUp);
     m_down = lineButton(QStringLiteral("chevron.down"), tr("Move later"), isLast, &RackPluginLine::moveDown);
+    m_edit->setObjectName(QStringLiteral("openEditor"));
+    m_up->setObjectName(QStringLiteral("moveUp"));
+    m_down->setObjectName(QStringLiteral("moveDown"));
 
     m_remove = new LWPlainButton(new LWSymbol(QStringLiteral("xmark.circle.fill"), 9, LW::textTertiary));
+    m_remove->setObjectName(QStringLiteral("remove"));
     m_remove->setToolTip(tr("Remove this plugin"));
     m_remove->setAccessibleName(tr("Remove this plugin"));
     connect(m_remove, &QAbstractButton::clicked, this, &RackPluginLine::remove);

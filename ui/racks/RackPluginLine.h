@@ -31,15 +31,6 @@ public:
     // "AU" for "AudioUnit", else the format as given.
     static QString badgeText(const QString& format);
 
-    LWPlainButton* bypassButton() const { return m_bypass; }
-    LWPlainButton* nameButton() const { return m_name; }
-    LWText* nameText() const { return m_nameText; }
-    LWText* badge() const { return m_badge; }
-    LWPlainButton* editButton() const { return m_edit; }
-    LWPlainButton* moveUpButton() const { return m_up; }
-    LWPlainButton* moveDownButton() const { return m_down; }
-    LWPlainButton* removeButton() const { return m_remove; }
-
 private:
     LWPlainButton* lineButton(const QString& symbol, const QString& help, bool disabled, void (RackPluginLine::*action)());
     void restyle();
