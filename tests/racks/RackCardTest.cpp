@@ -1,6 +1,7 @@
 // The rack card against the fake engine: each control sends exactly its one
 // request, and the card shows what it is handed.
 #include "racks/PluginPickerView.h"
+#include "support/PickerRows.h"
 #include "racks/RackCard.h"
 #include "racks/RackGainRow.h"
 #include "racks/RackPluginLine.h"
@@ -157,17 +158,17 @@ TEST(RackCard, AddEffectOpensThePickerAtOnceAndAChoiceClosesIt)
     EXPECT_TRUE(f.card.popover()->isVisible());
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.engine.held() >= 1; }, 3000ms));
     f.engine.release();
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.card.picker() && !f.card.picker()->rows().isEmpty(); }, 3000ms));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.card.picker() && pickerRows(f.card.picker()).size() > 2; }, 3000ms));
 
-    PickerRow* row = f.card.picker()->rows()[2];
-    const AvailablePlugin chosen = row->plugin();
+    const QString chosenName = pickerRows(f.card.picker())[2];
+    const QString chosenFormat = pickerRows(f.card.picker(), PluginListModel::FormatRole)[2];
     f.engine.clearRequests();
-    Card::click(row);
+    clickPickerRow(f.card.picker(), 2);
     EXPECT_FALSE(f.card.showPluginPicker()) << "closed at once, before the engine answers";
     const auto sent = f.changes();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].path, QStringLiteral("/plugins"));
-    EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"name", chosen.name}, {"format", chosen.format}}));
+    EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"name", chosenName}, {"format", chosenFormat}}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.card.popover(), nullptr);
 
