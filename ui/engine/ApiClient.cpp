@@ -111,7 +111,8 @@ QCoro::Task<std::optional<T>> ApiClient::get(QString path)
 template <typename T>
 std::optional<T> ApiClient::decodeOnce(const QString& path, const QByteArray& body)
 {
-    // Keyed by path and type together: one path is only ever read as one record.
+    // Keyed by path and record type, so a value is only handed back as the
+    // type it was decoded as.
     const QString key = path + QLatin1Char('\x1f') + QLatin1String(typeid(T).name());
     const auto last = m_lastDecoded.constFind(key);
     if (last != m_lastDecoded.cend() && last->body == body)
