@@ -1,9 +1,16 @@
 // Measures what the running panel costs: starts the demo engine and HarmovaUI
 // (normal start, panel shown, offscreen platform), lets the program settle,
 // then reads its CPU time and peak resident memory from /proc over the run.
-//   ui-bench [seconds]            (default 20)
-// Targets: at most 3% of one core, at most 150 MB peak.
+//   ui-bench [seconds] [--available N] [--apps N] [--tab mixer|effects] [--target PERCENT]
+// seconds: default 20. --available: the engine offers N plug-ins. --apps: N
+// running applications, each with a route (desktop entries of our own in a
+// temporary data folder, listed through LUDWELL_DEMO_APPS). --tab: the tab
+// the panel opens on (default mixer). Targets: at most 3% of one core (or
+// --target), at most 150 MB peak.
+#include "DemoEngine.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,7 +26,7 @@
 
 namespace {
 
-constexpr double kCpuTargetPercent = 3.0;
+constexpr double kDefaultCpuTargetPercent = 3.0;
 constexpr double kMemoryTargetMB = 150.0;
 constexpr int kSettleMs = 3000;  // start-up (first layout, fonts, first refresh) is not the steady state
 
@@ -65,15 +72,58 @@ void stop(QProcess& process)
     }
 }
 
+// Desktop entries for `count` applications under `dataDir`/applications;
+// answers their ids in order, for LUDWELL_DEMO_APPS.
+QStringList writeDesktopEntries(const QString& dataDir, int count)
+{
+    QDir().mkpath(dataDir + QStringLiteral("/applications"));
+    QStringList ids;
+    for (int n = 0; n < count; ++n) {
+        const QString id = QString::fromStdString(DemoEngine::appId(n));
+        QFile entry(dataDir + QStringLiteral("/applications/") + id + QStringLiteral(".desktop"));
+        if (!entry.open(QIODevice::WriteOnly))
+            continue;
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Bench App %1\nExec=bench-app-%1\n"
+                                   "Icon=/usr/share/icons/Adwaita/48x48/legacy/multimedia-player.png\n")
+                        .arg(n)
+                        .toUtf8());
+        ids << id;
+    }
+    return ids;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    int seconds = 20;
+    int available = -1;
+    int apps = 0;
+    QString tab = QStringLiteral("mixer");
+    double cpuTarget = kDefaultCpuTargetPercent;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == u"--available" && hasValue)
+            available = args[++i].toInt();
+        else if (args[i] == u"--apps" && hasValue)
+            apps = args[++i].toInt();
+        else if (args[i] == u"--tab" && hasValue)
+            tab = args[++i];
+        else if (args[i] == u"--target" && hasValue)
+            cpuTarget = args[++i].toDouble();
+        else
+            seconds = std::max(1, args[i].toInt());
+    }
 
+    QStringList engineArgs{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")};
+    if (available >= 0)
+        engineArgs << QStringLiteral("--available") << QString::number(available);
+    if (apps > 0)
+        engineArgs << QStringLiteral("--apps") << QString::number(apps);
     QProcess engine;
-    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM), {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
+    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM), engineArgs);
     if (!engine.waitForStarted(5000) || !engine.waitForReadyRead(5000)) {
         std::fprintf(stderr, "ui-bench: fake-engine did not start\n");
         return 1;
@@ -86,6 +136,19 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LUDWELL_API_URL"), url);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());  // the user's remembered tab stays untouched
+    {
+        QDir().mkpath(home.path() + QStringLiteral("/Orvane"));
+        QFile settings(home.path() + QStringLiteral("/Orvane/Harmova.conf"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[General]\nmainTab=" + tab.toUtf8() + "\n");
+    }
+    // Installed applications come from our own folders only, never the user's.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data-home"));
+    if (apps > 0) {
+        const QString data = home.path() + QStringLiteral("/data");
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), data + QStringLiteral(":/usr/share"));
+        env.insert(QStringLiteral("LUDWELL_DEMO_APPS"), writeDesktopEntries(data, apps).join(u','));
+    }
     QProcess ui;
     ui.setProcessEnvironment(env);
     ui.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -114,10 +177,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const double cpuPercent = 100.0 * (*cpuAfter - *cpuBefore) / wall;
-    std::printf("HarmovaUI, panel shown (offscreen), demo engine, %.1f s after %.1f s of start-up\n", wall,
-                kSettleMs / 1000.0);
-    std::printf("cpu   %6.2f %% of one core   (target <= %.0f %%)  %s\n", cpuPercent, kCpuTargetPercent,
-                cpuPercent <= kCpuTargetPercent ? "ok" : "OVER");
+    std::printf("HarmovaUI, panel shown (offscreen, %s tab), demo engine%s%s, %.1f s after %.1f s of start-up\n",
+                qPrintable(tab), available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
+                apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", wall, kSettleMs / 1000.0);
+    std::printf("cpu   %6.2f %% of one core   (target <= %.0f %%)  %s\n", cpuPercent, cpuTarget,
+                cpuPercent <= cpuTarget ? "ok" : "OVER");
     std::printf("peak  %6.1f MB               (target <= %.0f MB) %s\n", *peak, kMemoryTargetMB,
                 *peak <= kMemoryTargetMB ? "ok" : "OVER");
     return 0;

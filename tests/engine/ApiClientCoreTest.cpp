@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,37 @@ TEST(ApiClientCore, EveryAssignmentNotifiesAndObserversSeeTheNewValue)
     client.refreshAll();  // the same racks again
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return seen.size() == 2; }, 2s));
     EXPECT_EQ(seen, (QList<qsizetype>{2, 2}));
+}
+
+// The full refresh re-reads the available plug-ins every second; decoding
+// thousands of unchanged entries each time once took a sixth of the panel's time.
+TEST(ApiClientCore, AnUnchangedReplyIsNotDecodedAgainButStillNotifies)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    int notified = 0;
+    QObject::connect(&client, &ApiClient::availablePluginsChanged, [&] { ++notified; });
+    auto readAvailable = [&](int expectedNotifications) {
+        client.fetchAvailablePlugins();
+        return FakeEngine::waitUntil([&] { return notified == expectedNotifications; }, 2s);
+    };
+    ASSERT_TRUE(readAvailable(1));
+    const QList<AvailablePlugin> first = client.availablePlugins();
+
+    ASSERT_TRUE(readAvailable(2)) << "the same bytes still notify";
+    EXPECT_EQ(client.availablePlugins().constData(), first.constData()) << "the value decoded last time, shared";
+
+    engine.state().pad(11, -1, 0);
+    ASSERT_TRUE(readAvailable(3));
+    EXPECT_EQ(client.availablePlugins().size(), 11) << "other bytes are decoded afresh";
+    EXPECT_NE(client.availablePlugins().constData(), first.constData());
+
+    engine.answer(QStringLiteral("/available"), 200, "[{\"name\": 1}]");
+    client.fetchAvailablePlugins();
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return engine.count(QStringLiteral("/available")) == 4; }, 2s));
+    QTest::qWait(50);
+    EXPECT_EQ(notified, 3) << "a reply that does not decode still assigns nothing";
+    EXPECT_EQ(client.availablePlugins().size(), 11);
 }
 
 TEST(ApiClientCore, FailedStatusReadEmptiesStatusButKeepsEverythingElse)

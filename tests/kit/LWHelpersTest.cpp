@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Item {
@@ -85,6 +87,111 @@ TEST(LWKeyedRows, AKeyListedTwiceGetsTwoRows)
     EXPECT_EQ(f.shown(), (QStringList{"first", "second"}));
     f.sync({{"x", "only"}});
     EXPECT_EQ(f.shown(), QStringList{"only"});
+}
+
+namespace {
+
+// A list whose relayouts are counted, shown on screen like the panel's lists.
+struct CountingLayout : QVBoxLayout {
+    using QVBoxLayout::QVBoxLayout;
+    int relayouts = 0;
+    void setGeometry(const QRect& rect) override
+    {
+        ++relayouts;
+        QVBoxLayout::setGeometry(rect);
+    }
+};
+
+// Counts what happens to the rows: shown, hidden, moved, re-parented.
+struct RowEvents : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::ParentChange:
+        case QEvent::LayoutRequest:
+            ++count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+QList<Item> items(int count)
+{
+    QList<Item> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back({QString::number(i), QStringLiteral("row %1").arg(i)});
+    return list;
+}
+
+}  // namespace
+
+// Showing each new row of a visible list laid the whole list out again, once
+// per row: a list of N rows cost N relayouts of N rows.
+TEST(LWKeyedRows, APassLaysTheVisibleListOutOnceWhateverItsLength)
+{
+    QWidget host;
+    auto* layout = new CountingLayout(&host);
+    LWKeyedRows<QLabel> rows{layout};
+    host.resize(200, 400);
+    host.show();
+    QCoreApplication::processEvents();
+    auto sync = [&](const QList<Item>& list) {
+        rows.sync(
+            list, [](const Item& i) { return i.key; }, [](const Item& i) { return new QLabel(i.text); },
+            [](QLabel* row, const Item& i, int) { row->setText(i.text); });
+    };
+
+    layout->relayouts = 0;
+    sync(items(200));
+    EXPECT_LE(layout->relayouts, 2);
+    for (QLabel* row : rows.rows())
+        ASSERT_TRUE(row->isVisible());
+
+    // Reversed: every row moves, still one relayout, every row kept.
+    QList<Item> reversed = items(200);
+    std::reverse(reversed.begin(), reversed.end());
+    QPointer<QLabel> first = rows.row("0");
+    layout->relayouts = 0;
+    sync(reversed);
+    EXPECT_LE(layout->relayouts, 2);
+    EXPECT_EQ(rows.at(199), first.data());
+    EXPECT_EQ(layout->itemAt(199)->widget(), first.data());
+}
+
+TEST(LWKeyedRows, EqualDataTouchesNoWidgetAndNoLayout)
+{
+    QWidget host;
+    auto* layout = new CountingLayout(&host);
+    LWKeyedRows<QLabel> rows{layout};
+    host.resize(200, 400);
+    host.show();
+    auto sync = [&](const QList<Item>& list) {
+        rows.sync(
+            list, [](const Item& i) { return i.key; }, [](const Item& i) { return new QLabel(i.text); },
+            [](QLabel* row, const Item& i, int) {
+                if (row->text() != i.text)
+                    row->setText(i.text);
+            });
+    };
+    sync(items(30));
+    QCoreApplication::processEvents();
+
+    RowEvents events;
+    host.installEventFilter(&events);
+    for (QLabel* row : rows.rows())
+        row->installEventFilter(&events);
+    layout->relayouts = 0;
+    sync(items(30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events.count, 0);
+    EXPECT_EQ(layout->relayouts, 0);
 }
 
 TEST(LWPopover, ClosingByEscapeOutsideClickOrOwnerReportsOnce)

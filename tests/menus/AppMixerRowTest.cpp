@@ -2,6 +2,7 @@
 #include "support/FindChild.h"
 
 #include "racks/PluginPickerView.h"
+#include "support/PickerRows.h"
 #include "kit/AppIconView.h"
 #include "menus/AppMixerRow.h"
 #include "kit/CopperSlider.h"
@@ -327,19 +328,19 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
     ASSERT_NE(pickerPopover(row), nullptr);
     auto* picker = qobject_cast<PluginPickerView*>(pickerPopover(row)->content());
     ASSERT_NE(picker, nullptr);
-    ASSERT_FALSE(picker->rows().isEmpty());
-    const AvailablePlugin chosen = picker->rows().at(1)->plugin();
-    click(picker->rows().at(1));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return pickerRows(picker).size() > 1; }, 5s));
+    const QString chosenName = pickerRows(picker).at(1);
+    clickPickerRow(picker, 1);
     EXPECT_FALSE(row.showEffectPicker());
 
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, 5s));
-    EXPECT_EQ(*row.notice(), chosen.name + " could not be loaded.");
+    EXPECT_EQ(*row.notice(), chosenName + " could not be loaded.");
     EXPECT_TRUE(noticeLabel(row)->isVisible());
-    EXPECT_EQ(noticeLabel(row)->text(), chosen.name + " could not be loaded.");
+    EXPECT_EQ(noticeLabel(row)->text(), chosenName + " could not be loaded.");
     EXPECT_EQ(noticeLabel(row)->palette().color(QPalette::WindowText), LW::meterYellow);
     // The route already had a process, so no route was created.
     EXPECT_EQ(engine.count("/app-routes/set"), 0);
-    EXPECT_EQ(lastBody("/app-routes/plugin/add")["name"].toString(), chosen.name);
+    EXPECT_EQ(lastBody("/app-routes/plugin/add")["name"].toString(), chosenName);
 
     const int fetches = engine.count("/available");
     click(addEffectButton(row));
@@ -390,3 +391,41 @@ TEST_F(AppMixerRowTest, DeviceNamesAreShownLiterally)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the relayouts a widget is asked for.
+struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The routes are re-read ten times a second; once the row asked for a relayout
+// on every read, changed or not.
+TEST_F(AppMixerRowTest, UnchangedRoutesAskForNoRelayoutAndANewOutputNameDoes)
+{
+    setRoutes({route(0.6, "hdmi-display-1")});
+    AppMixerRow row(client, musicApp());
+    present(row);
+    settle();
+    LayoutRequests requests;
+    row.installEventFilter(&requests);
+    for (int read = 0; read < 5; ++read) {
+        await(client.fetchAppRoutes());
+        QCoreApplication::sendPostedEvents(&row, QEvent::LayoutRequest);
+    }
+    EXPECT_EQ(requests.count, 0);
+
+    state().edit([](DemoEngine& e) { e.routes[0].outputUID = "usb-studio-2x2"; });
+    await(client.fetchAppRoutes());
+    QCoreApplication::sendPostedEvents(&row, QEvent::LayoutRequest);
+    EXPECT_EQ(outputLabel(row)->text(), "Studio Interface 2x2");
+    EXPECT_GE(requests.count, 1);
+}

@@ -1,16 +1,21 @@
 // The plug-in picker: its filter, its three content states against the fake
-// engine, and what a click reports.
+// engine, what each row shows, how rows are laid out, and what a click reports.
 #include "racks/PluginPickerView.h"
+#include "racks/PluginListModel.h"
+#include "racks/PluginRowDelegate.h"
+#include "racks/ScanProgressBar.h"
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWText.h"
+#include "support/PickerRows.h"
 
 #include "FakeEngine.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +42,24 @@ QStringList names(const QList<AvailablePlugin>& plugins)
     return out;
 }
 
+// What the model shows for `search` over `plugins`.
+QStringList filtered(const QList<AvailablePlugin>& plugins, const QString& search)
+{
+    PluginListModel model;
+    model.setPlugins(plugins);
+    model.setSearchText(search);
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.index(row, 0).data().toString();
+    return shown;
+}
+
+template <class T = QWidget>
+T* child(const QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QLatin1String(name));
+}
+
 struct Picker {
     FakeEngine engine;
     ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
@@ -50,6 +73,17 @@ struct Picker {
         view->show();
     }
     bool wait(const std::function<bool()>& condition) { return FakeEngine::waitUntil(condition, 3000ms); }
+    template <class T = QWidget>
+    T* find(const char* name) const { return child<T>(view.get(), name); }
+    // The one content state on screen: "scanningView", "listView" or "emptyView".
+    QString content() const
+    {
+        for (const char* name : {"scanningView", "listView", "emptyView"})
+            if (find(name)->isVisible())
+                return QLatin1String(name);
+        return {};
+    }
+    QStringList rows() const { return pickerRows(view.get()); }
     // The engine's status reply with the given scan part.
     void answerStatusWithScan(QJsonObject scan)
     {
@@ -85,7 +119,7 @@ TEST(PluginPickerView, FilterMatchesNameOrManufacturerIgnoringCase)
         {"nothing matches", "zzz", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(PluginPickerView::filter(all, c.search)), c.expected) << c.why;
+        EXPECT_EQ(filtered(all, c.search), c.expected) << c.why;
 }
 
 TEST(PluginPickerView, ShownWithNoPluginsFetchesEachTimeAndShowsTheEmptyView)
@@ -94,9 +128,9 @@ TEST(PluginPickerView, ShownWithNoPluginsFetchesEachTimeAndShowsTheEmptyView)
     p.engine.answer(QStringLiteral("/available"), 200, "[]");
     p.open();
     ASSERT_TRUE(p.wait([&] { return p.engine.count(QStringLiteral("/available")) == 1; }));
-    EXPECT_EQ(p.view->content(), PluginPickerView::Content::Empty);
-    EXPECT_TRUE(p.view->emptyRescanButton()->isVisible());
-    EXPECT_TRUE(p.view->searchField()->isVisible());
+    EXPECT_EQ(p.content(), "emptyView");
+    EXPECT_TRUE(p.find("emptyRescan")->isVisible());
+    EXPECT_TRUE(p.find("searchField")->isVisible());
     p.view->hide();
     p.view->show();
     ASSERT_TRUE(p.wait([&] { return p.engine.count(QStringLiteral("/available")) == 2; }));
@@ -105,9 +139,9 @@ TEST(PluginPickerView, ShownWithNoPluginsFetchesEachTimeAndShowsTheEmptyView)
     p.engine.clearScripts();
     p.view->hide();
     p.view->show();
-    ASSERT_TRUE(p.wait([&] { return p.view->content() == PluginPickerView::Content::List; }));
-    EXPECT_EQ(p.view->rows().size(), 10);
-    EXPECT_EQ(p.view->countText()->text(), QStringLiteral("10 found"));
+    ASSERT_TRUE(p.wait([&] { return p.content() == "listView"; }));
+    EXPECT_EQ(p.rows().size(), 10);
+    EXPECT_EQ(p.find<LWText>("pluginCount")->text(), QStringLiteral("10 found"));
 
     // With a list known, showing reads nothing.
     const int reads = p.engine.count(QStringLiteral("/available"));
@@ -120,59 +154,104 @@ TEST(PluginPickerView, SearchingFiltersRowsButTheCountKeepsEveryPlugin)
 {
     Picker p;
     p.open();
-    ASSERT_TRUE(p.wait([&] { return p.view->rows().size() == 10; }));
-    QTest::keyClicks(p.view->searchField(), QStringLiteral("marlow"));
-    EXPECT_EQ(p.view->searchText(), QStringLiteral("marlow"));
-    QStringList shown;
-    for (PickerRow* row : p.view->rows())
-        shown << row->plugin().name;
-    EXPECT_EQ(shown, (QStringList{"Ember Saturator", "Quill De-esser", "Fathom Delay"}));
-    p.view->setSearchText(QStringLiteral("no such thing"));
-    EXPECT_TRUE(p.view->rows().isEmpty());
-    EXPECT_EQ(p.view->content(), PluginPickerView::Content::List);
-    EXPECT_EQ(p.view->countText()->text(), QStringLiteral("10 found"));
+    ASSERT_TRUE(p.wait([&] { return p.rows().size() == 10; }));
+    auto* field = p.find<QLineEdit>("searchField");
+    QTest::keyClicks(field, QStringLiteral("marlow"));
+    EXPECT_EQ(p.rows(), (QStringList{"Ember Saturator", "Quill De-esser", "Fathom Delay"}));
+    field->setText(QStringLiteral("no such thing"));
+    EXPECT_TRUE(p.rows().isEmpty());
+    EXPECT_EQ(p.content(), "listView");
+    EXPECT_EQ(p.find<LWText>("pluginCount")->text(), QStringLiteral("10 found"));
+    // Clearing the search brings every row back, in the engine's order.
+    field->clear();
+    EXPECT_EQ(p.rows().size(), 10);
+    EXPECT_EQ(p.rows().first(), QStringLiteral("Glasswing EQ"));
 }
 
 TEST(PluginPickerView, ClickingARowReportsItOnceAndChangesNothingElse)
 {
     Picker p;
     p.open();
-    ASSERT_TRUE(p.wait([&] { return p.view->rows().size() == 10; }));
-    p.view->setSearchText(QStringLiteral("synth"));
-    ASSERT_EQ(p.view->rows().size(), 1);
-    PickerRow* row = p.view->rows().first();
-    EXPECT_EQ(row->symbolName(), QStringLiteral("pianokeys"));
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 3, 3));
+    ASSERT_TRUE(p.wait([&] { return p.rows().size() == 10; }));
+    p.find<QLineEdit>("searchField")->setText(QStringLiteral("synth"));
+    ASSERT_EQ(p.rows(), QStringList{"Cinder Synth"});
+    clickPickerRow(p.view.get(), 0);
     ASSERT_EQ(p.chosen.size(), 1);
     EXPECT_EQ(p.chosen[0].name, QStringLiteral("Cinder Synth"));
     EXPECT_EQ(p.chosen[0].format, QStringLiteral("VST3"));
-    EXPECT_EQ(p.view->searchText(), QStringLiteral("synth"));
-    EXPECT_EQ(p.view->rows().size(), 1);
+    EXPECT_EQ(p.find<QLineEdit>("searchField")->text(), QStringLiteral("synth"));
+    EXPECT_EQ(p.rows().size(), 1);
     EXPECT_TRUE(p.view->isVisible());
 }
 
-TEST(PluginPickerView, RowSymbolAndBadge)
+TEST(PluginPickerView, EachRowShowsItsSymbolNameMakerAndBadge)
 {
-    PickerRow effect(available("Drift", "Oxbow", "lv2"));
-    EXPECT_EQ(effect.symbolName(), QStringLiteral("waveform"));
-    EXPECT_EQ(effect.badgeText(), QStringLiteral("LV2"));
-    PickerRow instrument(available("Cinder", "Kestrel", "AudioUnit", true));
-    EXPECT_EQ(instrument.symbolName(), QStringLiteral("pianokeys"));
-    EXPECT_EQ(instrument.badgeText(), QStringLiteral("AUDIOUNIT"));
+    PluginListModel model;
+    model.setPlugins({available("Drift", "Oxbow", "lv2"), available("Cinder", "Kestrel", "AudioUnit", true)});
+    struct Case {
+        const char* why;
+        int row;
+        int role;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"an effect shows the waveform", 0, PluginListModel::SymbolRole, "waveform"},
+        {"an instrument shows the piano keys", 1, PluginListModel::SymbolRole, "pianokeys"},
+        {"a lower-case format is upper-cased in the badge", 0, PluginListModel::BadgeRole, "LV2"},
+        {"a long format keeps every letter", 1, PluginListModel::BadgeRole, "AUDIOUNIT"},
+        {"the name", 1, Qt::DisplayRole, "Cinder"},
+        {"the maker", 1, PluginListModel::ManufacturerRole, "Kestrel"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(model.index(c.row, 0).data(c.role).toString(), c.shown) << c.why;
+}
+
+// A picker created while the client already holds the list once drew its rows
+// squeezed (24 and 4 points instead of their natural height) and did not scroll.
+TEST(PluginPickerView, RowsKeepTheirNaturalHeightAndTheListScrolls)
+{
+    for (const int count : {12, 72}) {
+        SCOPED_TRACE(count);
+        Picker p;
+        p.engine.state().pad(count, -1, 0);
+        p.client.fetchAvailablePlugins();
+        ASSERT_TRUE(p.wait([&] { return p.client.availablePlugins().size() == count; }));
+        p.open();  // created after the data arrived
+        QCoreApplication::processEvents();
+        QListView* list = pickerList(p.view.get());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->model()->rowCount(), count);
+        const int natural = PluginRowDelegate::rowSize().height();
+        EXPECT_GE(natural, 30);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            ASSERT_EQ(list->visualRect(index).height(), list->itemDelegate()->sizeHint(option, index).height()) << row;
+            ASSERT_EQ(list->visualRect(index).height(), natural) << row;
+        }
+        // More rows than fit: the list scrolls to its last row.
+        ASSERT_GT(count * natural, list->viewport()->height());
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+        const QModelIndex last = list->model()->index(count - 1, 0);
+        list->scrollTo(last);
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(last)));
+        EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    }
 }
 
 TEST(PluginPickerView, RescanShowsTheScanAtOnceThenItsProgress)
 {
     Picker p;
     p.open();
-    ASSERT_TRUE(p.wait([&] { return p.view->rows().size() == 10; }));
+    ASSERT_TRUE(p.wait([&] { return p.rows().size() == 10; }));
     p.engine.hold(QStringLiteral("/status"));
-    QTest::mouseClick(p.view->listRescanButton(), Qt::LeftButton);
+    QTest::mouseClick(p.find<QAbstractButton>("listRescan"), Qt::LeftButton);
     // No progress read yet: gear, spinner and "Starting scan...", search still there.
-    EXPECT_EQ(p.view->content(), PluginPickerView::Content::Scanning);
-    EXPECT_TRUE(p.view->startingView()->isVisible());
-    EXPECT_FALSE(p.view->progressView()->isVisible());
-    EXPECT_TRUE(p.view->searchField()->isVisible());
+    EXPECT_EQ(p.content(), "scanningView");
+    EXPECT_TRUE(p.find("scanStarting")->isVisible());
+    EXPECT_FALSE(p.find("scanProgress")->isVisible());
+    EXPECT_TRUE(p.find("searchField")->isVisible());
     ASSERT_TRUE(p.wait([&] { return p.engine.count(QStringLiteral("/scan")) == 1; }));
 
     struct Case {
@@ -196,16 +275,16 @@ TEST(PluginPickerView, RescanShowsTheScanAtOnceThenItsProgress)
         p.answerStatusWithScan(scan);
         p.engine.release();
         ASSERT_TRUE(p.wait([&] { return p.client.scanStatus() && p.client.scanStatus()->progress == c.progress; }));
-        EXPECT_TRUE(p.view->progressView()->isVisible());
-        EXPECT_FALSE(p.view->startingView()->isVisible());
-        EXPECT_EQ(p.view->scanTitle()->text(), c.title);
-        EXPECT_EQ(p.view->foundText()->text(), QStringLiteral("17 found"));
-        EXPECT_EQ(p.view->percentText()->text(), c.percent);
-        EXPECT_EQ(p.view->retryText()->isVisible(), c.retry);
+        EXPECT_TRUE(p.find("scanProgress")->isVisible());
+        EXPECT_FALSE(p.find("scanStarting")->isVisible());
+        EXPECT_EQ(p.find<LWText>("scanTitle")->text(), c.title);
+        EXPECT_EQ(p.find<LWText>("scanFound")->text(), QStringLiteral("17 found"));
+        EXPECT_EQ(p.find<LWText>("scanPercent")->text(), c.percent);
+        EXPECT_EQ(p.find<LWText>("scanRetry")->isVisible(), c.retry);
         if (c.retry)
-            EXPECT_EQ(p.view->retryText()->text(), QStringLiteral("retry %1").arg(c.attempts));
-        EXPECT_EQ(p.view->retryText()->color(), LW::recRed);
-        const qreal width = p.view->progressBar()->width();
+            EXPECT_EQ(p.find<LWText>("scanRetry")->text(), QStringLiteral("retry %1").arg(c.attempts));
+        EXPECT_EQ(p.find<LWText>("scanRetry")->color(), LW::recRed);
+        const qreal width = p.find<ScanProgressBar>("scanProgressBar")->width();
         EXPECT_NEAR(ScanProgressBar::fillWidth(width, c.progress), width * std::clamp(c.progress, 0.0, 1.0), 1e-9);
     }
 
@@ -213,5 +292,5 @@ TEST(PluginPickerView, RescanShowsTheScanAtOnceThenItsProgress)
     QJsonObject done{{"active", false}, {"progress", 1.0}, {"found", 12}, {"total", 12}, {"format", ""}, {"attempts", 1}};
     p.answerStatusWithScan(done);
     ASSERT_TRUE(p.wait([&] { return !p.client.isScanning(); }));
-    EXPECT_EQ(p.view->content(), PluginPickerView::Content::List);
+    EXPECT_EQ(p.content(), "listView");
 }

@@ -2,6 +2,7 @@
 // request, and the card shows what it is handed.
 #include "racks/PluginPickerView.h"
 #include "support/FindChild.h"
+#include "support/PickerRows.h"
 #include "racks/RackCard.h"
 #include "racks/RackGainRow.h"
 #include "racks/RackPluginLine.h"
@@ -208,17 +209,17 @@ TEST(RackCard, AddEffectOpensThePickerAtOnceAndAChoiceClosesIt)
     EXPECT_TRUE(popover(&f.card)->isVisible());
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.engine.held() >= 1; }, 3000ms));
     f.engine.release();
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return picker(&f.card) && !picker(&f.card)->rows().isEmpty(); }, 3000ms));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return picker(&f.card) && pickerRows(picker(&f.card)).size() > 2; }, 3000ms));
 
-    PickerRow* row = picker(&f.card)->rows()[2];
-    const AvailablePlugin chosen = row->plugin();
+    const QString chosenName = pickerRows(picker(&f.card))[2];
+    const QString chosenFormat = pickerRows(picker(&f.card), PluginListModel::FormatRole)[2];
     f.engine.clearRequests();
-    Card::click(row);
+    clickPickerRow(picker(&f.card), 2);
     EXPECT_FALSE(f.card.showPluginPicker()) << "closed at once, before the engine answers";
     const auto sent = f.changes();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].path, QStringLiteral("/plugins"));
-    EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"name", chosen.name}, {"format", chosen.format}}));
+    EXPECT_EQ(json(sent[0].body), (QJsonObject{{"rack", "mic"}, {"name", chosenName}, {"format", chosenFormat}}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(popover(&f.card), nullptr);
 

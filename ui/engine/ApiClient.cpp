@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <typeinfo>
 
 using namespace std::chrono_literals;
 
@@ -110,11 +111,32 @@ QCoro::Task<std::optional<T>> ApiClient::get(QString path)
     request.url = requestURL(m_baseURL, path);
     request.timeout = readTimeout;
     request.maxReplyBytes = maxReadReplyBytes;
-    // The client may be gone when this resumes: touch no member below.
+    // The client may be gone when this resumes: it is touched only behind the guard.
+    QPointer<ApiClient> self(this);
     const HttpSession::Reply reply = co_await m_session->send(std::move(request));
     if (!reply.ok)
         co_return std::nullopt;
-    co_return decodeReply<T>(reply.body);
+    if (!self)
+        co_return decodeReply<T>(reply.body);
+    co_return decodeOnce<T>(path, reply.body);
+}
+
+template <typename T>
+std::optional<T> ApiClient::decodeOnce(const QString& path, const QByteArray& body)
+{
+    // Keyed by path and record type, so a value is only handed back as the
+    // type it was decoded as.
+    const QString key = path + QLatin1Char('\x1f') + QLatin1String(typeid(T).name());
+    const auto last = m_lastDecoded.constFind(key);
+    if (last != m_lastDecoded.cend() && last->body == body)
+        return *static_cast<const std::optional<T>*>(last->value.get());
+    auto value = std::make_shared<const std::optional<T>>(decodeReply<T>(body));
+    std::optional<T> result = *value;
+    if (result)
+        m_lastDecoded.insert(key, {body, std::move(value)});
+    else
+        m_lastDecoded.remove(key);
+    return result;
 }
 
 template QCoro::Task<std::optional<EngineStatus>> ApiClient::get<EngineStatus>(QString);

@@ -11,6 +11,7 @@
 #include "engine/RunningApp.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -160,6 +161,10 @@ private:
     QCoro::Task<> runScanPost();
     QCoro::Task<> runScanPoll();
     QCoro::Task<> pause(std::chrono::milliseconds duration);
+    // The value of a reply body: the last decoded value of `path` when the
+    // body is byte for byte the last one, else the body decoded afresh.
+    template <typename T>
+    std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
 
     // Setters store, then notify.
     void setStatus(std::optional<EngineStatus> value);
@@ -196,4 +201,11 @@ private:
 
     Pauses m_pauses;
     std::unique_ptr<HttpSession> m_session;
+    // Per path, the last reply body that decoded and its value (a std::optional<T>):
+    // the full refresh re-reads unchanged resources every second.
+    struct DecodedReply {
+        QByteArray body;
+        std::shared_ptr<const void> value;
+    };
+    QHash<QString, DecodedReply> m_lastDecoded;
 };

@@ -8,6 +8,12 @@
 //   lines.sync(plugins, [](const PluginInfo& p) { return p.id(); },
 //              [&](const PluginInfo& p) { return new RackPluginLine(p, ...); },
 //              [&](RackPluginLine* line, const PluginInfo& p, int position) { ... });
+//
+// A sync is one pass: rows are found by key through a map, and the layout is
+// changed only where the order changed, with its relayout held until the pass
+// ends (showing each new row in a visible list would otherwise lay the whole
+// list out again, once per row). A pass over the same keys in the same order
+// touches no layout and shows or hides nothing.
 #pragma once
 
 #include <QBoxLayout>
@@ -30,60 +36,101 @@ public:
     template <class Item, class KeyOf, class Make, class Update>
     void sync(const QList<Item>& items, KeyOf keyOf, Make make, Update update)
     {
-        QHash<QString, QPointer<Row>> old;
-        for (auto& [key, row] : m_rows)
-            if (row)
-                old.insert(key, row);
-        std::vector<std::pair<QString, QPointer<Row>>> rows;
-        rows.reserve(size_t(items.size()));
+        QHash<QString, QPointer<Row>> old = std::move(m_byKey);
+        m_byKey.clear();
+        m_byKey.reserve(items.size());
+        std::vector<QPointer<Row>> order;
+        order.reserve(size_t(items.size()));
+        std::vector<Row*> made;
         QHash<QString, int> seen;
         for (int i = 0; i < items.size(); ++i) {
             QString key = keyOf(items[i]);
             if (const int n = ++seen[key]; n > 1)
                 key += QStringLiteral("\x1f#%1").arg(n);
             QPointer<Row> row = old.take(key);
-            if (!row)
+            if (!row) {
                 row = make(items[i]);
-            update(row.data(), items[i], i);
-            rows.emplace_back(key, row);
-        }
-        for (const QPointer<Row>& gone : std::as_const(old)) {
-            if (!gone)
-                continue;
-            m_layout->removeWidget(gone);
-            gone->hide();
-            gone->deleteLater();
-        }
-        for (int i = 0; i < int(rows.size()); ++i) {
-            Row* row = rows[size_t(i)].second;
-            if (m_layout->indexOf(row) != i) {
-                m_layout->removeWidget(row);
-                m_layout->insertWidget(i, row);
+                made.push_back(row);
             }
-            row->show();
+            update(row.data(), items[i], i);
+            m_byKey.insert(key, row);
+            order.push_back(row);
         }
-        m_rows = std::move(rows);
+        m_order = std::move(order);
+        if (made.empty() && old.isEmpty() && layoutMatchesOrder())
+            return;
+        relayout(old, made);
     }
 
     QBoxLayout* layout() const { return m_layout; }
-    int count() const { return int(m_rows.size()); }
-    Row* at(int position) const { return m_rows[size_t(position)].second; }
-    Row* row(const QString& key) const
-    {
-        for (auto& [k, row] : m_rows)
-            if (k == key)
-                return row;
-        return nullptr;
-    }
+    int count() const { return int(m_order.size()); }
+    Row* at(int position) const { return m_order[size_t(position)]; }
+    Row* row(const QString& key) const { return m_byKey.value(key); }
     QList<Row*> rows() const
     {
         QList<Row*> list;
-        for (auto& entry : m_rows)
-            list << entry.second.data();
+        list.reserve(qsizetype(m_order.size()));
+        for (const QPointer<Row>& row : m_order)
+            list << row.data();
         return list;
     }
 
 private:
+    bool layoutMatchesOrder() const
+    {
+        if (m_layout->count() != int(m_order.size()))
+            return false;
+        for (int i = 0; i < m_layout->count(); ++i)
+            if (m_layout->itemAt(i)->widget() != m_order[size_t(i)].data())
+                return false;
+        return true;
+    }
+
+    // Gone rows leave, the layout keeps its longest prefix that is already in
+    // order and takes the rest again in order, all while its relayout is held.
+    void relayout(const QHash<QString, QPointer<Row>>& gone, const std::vector<Row*>& made)
+    {
+        QWidget* host = m_layout->parentWidget();
+        QLayout* top = host ? host->layout() : nullptr;
+        const bool held = top && top->isEnabled();
+        if (held)
+            top->setEnabled(false);
+
+        int keep = 0;
+        while (keep < m_layout->count() && keep < int(m_order.size())
+               && m_layout->itemAt(keep)->widget() == m_order[size_t(keep)].data())
+            ++keep;
+        while (m_layout->count() > keep) {
+            QLayoutItem* item = m_layout->takeAt(m_layout->count() - 1);
+            // Out of every layout now: let the next add skip Qt's search for an old one.
+            if (QWidget* widget = item->widget())
+                widget->setAttribute(Qt::WA_LaidOut, false);
+            delete item;
+        }
+        for (const QPointer<Row>& row : gone) {
+            if (!row)
+                continue;
+            row->hide();
+            row->deleteLater();
+        }
+        for (size_t i = size_t(keep); i < m_order.size(); ++i)
+            if (m_order[i])
+                m_layout->addWidget(m_order[i]);
+        // New rows become visible now, while the relayout is held, instead of
+        // one by one later.
+        for (Row* row : made)
+            if (row->parentWidget() && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                row->show();
+
+        if (held) {
+            top->setEnabled(true);
+            top->invalidate();
+            if (host->isVisible())
+                top->activate();
+        }
+    }
+
     QBoxLayout* m_layout;
-    std::vector<std::pair<QString, QPointer<Row>>> m_rows;
+    std::vector<QPointer<Row>> m_order;
+    QHash<QString, QPointer<Row>> m_byKey;
 };

@@ -195,14 +195,19 @@ void AppMixerRow::paintEvent(QPaintEvent*)
 
 void AppMixerRow::refresh()
 {
+    // Routes arrive ten times a second, mostly unchanged: only a shown text
+    // that changed may ask for a new layout.
     const auto current = route();
-    m_outputLabel->setText(outputName());
-    m_outputButton->updateGeometry();
+    if (const QString output = outputName(); output != m_outputLabel->text()) {
+        m_outputLabel->setText(output);
+        m_outputButton->updateGeometry();  // the button is as wide as its label
+    }
 
     const bool muted = current && current->muted;
     m_muteSymbol->setName(muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"));
     m_muteSymbol->setColor(muted ? LW::recRed : LW::textSecondary);
-    m_muteButton->setAccessibleName(muted ? tr("Unmute") : tr("Mute"));
+    if (const QString action = muted ? tr("Unmute") : tr("Mute"); action != m_muteButton->accessibleName())
+        m_muteButton->setAccessibleName(action);
 
     const double volume = current ? current->volume : kDefaultVolume;
     // The knob follows the engine, except under the user's hand.

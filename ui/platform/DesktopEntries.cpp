@@ -1,5 +1,7 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/FolderStamps.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -125,25 +127,6 @@ QString stripDesktopSuffix(QString id)
     return id;
 }
 
-// What current() compares to decide whether its index is stale: every
-// applications folder (and sub-folder) with its modification time.
-QString folderSignature(const QStringList& dirs)
-{
-    QString signature;
-    for (const QString& dir : dirs) {
-        const QFileInfo info(dir);
-        signature += dir + u'=' + QString::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1) + u';';
-        if (!info.isDir())
-            continue;
-        QDirIterator it(dir, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            signature += it.filePath() + u'=' + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch()) + u';';
-        }
-    }
-    return signature;
-}
-
 }  // namespace
 
 QStringList DesktopEntries::applicationDirectories()
@@ -191,13 +174,14 @@ DesktopEntries::DesktopEntries(const QStringList& applicationDirs)
 
 std::shared_ptr<const DesktopEntries> DesktopEntries::current()
 {
+    // Asked for once per listed application every few seconds: the check is
+    // a handful of stat calls, and the folders are read again only when they changed.
     static std::shared_ptr<const DesktopEntries> cached;
-    static QString cachedSignature;
+    static std::optional<FolderStamps> stamps;
     const QStringList dirs = applicationDirectories();
-    const QString signature = folderSignature(dirs);
-    if (!cached || signature != cachedSignature) {
+    if (!cached || !stamps || !stamps->unchanged(dirs)) {
+        stamps.emplace(dirs);  // before the read: a change during it is seen next time
         cached = std::make_shared<const DesktopEntries>(dirs);
-        cachedSignature = signature;
     }
     return cached;
 }

@@ -1,0 +1,206 @@
+// What the plug-in picker costs at a power user's size, measured inside one
+// process that builds the panel's root view offscreen against the demo engine
+// (a separate fake-engine process offering N plug-ins):
+// - open: pressing "Add effect" until the picker is drawn;
+// - key: typing one letter into the search field until the list is drawn;
+// - undo: the Backspace that brings every row back;
+// - steady: the process's CPU use with the client polling and the picker open.
+// Figures are CPU time of this whole process.
+//   picker-bench [--available N] [--seconds S]     (defaults 5000 and 10)
+// Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one core.
+#include "engine/ApiClient.h"
+#include "kit/LWAddLabel.h"
+#include "panel/MixerView.h"
+#include "racks/PluginPickerView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kOpenTarget = 0.1;
+constexpr double kKeyTarget = 0.05;
+constexpr double kSteadyTargetPercent = 4.0;
+constexpr int kRepeats = 5;
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Runs the event loop for `ms`, sleeping while there is nothing to do.
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// CPU seconds that `step` and the drawing it causes take.
+double measure(const std::function<void()>& step)
+{
+    const double before = processCpuSeconds();
+    step();
+    QCoreApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    return processCpuSeconds() - before;
+}
+
+PluginPickerView* openPicker()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* picker = window->findChild<PluginPickerView*>(); picker && picker->isVisible())
+            return picker;
+    return nullptr;
+}
+
+void pressAddEffect(QWidget& root)
+{
+    // The first rack card's "Add effect" button.
+    const auto labels = root.findChildren<LWAddLabel*>();
+    for (LWAddLabel* label : labels)
+        if (auto* button = qobject_cast<QAbstractButton*>(label->parentWidget()); button && button->isVisible()) {
+            button->click();
+            return;
+        }
+}
+
+void key(QWidget* target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+struct Figures {
+    std::vector<double> values;
+    double median() const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+void report(const char* what, const Figures& f, double target)
+{
+    std::printf("%-6s median %7.4f s  max %7.4f s   (target <= %.2f s)  %s\n", what, f.median(), f.max(), target,
+                f.max() <= target ? "ok" : "OVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int available = 5000;
+    int seconds = 10;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"--available")
+            available = args[i + 1].toInt();
+        else if (args[i] == u"--seconds")
+            seconds = std::max(1, args[i + 1].toInt());
+    }
+
+    QProcess engine;
+    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM), {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                                                      QStringLiteral("--available"), QString::number(available)});
+    if (!engine.waitForStarted(5000) || !engine.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "picker-bench: fake-engine did not start\n");
+        return 1;
+    }
+    const QString line = QString::fromUtf8(engine.readLine()).trimmed();
+    const QUrl url(line.mid(line.indexOf(QStringLiteral("http://"))).section(u' ', 0, 0));
+    int status = 0;
+    {
+        // Timed steps: a client that does not poll, so no refresh lands inside a measurement.
+        ApiClient quiet(url, ApiClient::Polling::Off);
+        quiet.refreshAll();
+        if (!waitFor([&] { return quiet.availablePlugins().size() == available && !quiet.racks().isEmpty(); })) {
+            std::fprintf(stderr, "picker-bench: the engine's list did not arrive\n");
+            engine.kill();
+            return 1;
+        }
+        MixerView root(quiet, MainTab(MainTab::effects));
+        root.show();
+        spin(300);
+
+        Figures open, type, undo;
+        for (int n = 0; n < kRepeats; ++n) {
+            open.values.push_back(measure([&] { pressAddEffect(root); }));
+            PluginPickerView* picker = openPicker();
+            if (!picker) {
+                std::fprintf(stderr, "picker-bench: the picker did not open\n");
+                status = 1;
+                break;
+            }
+            spin(300);  // the fetch that "Add effect" starts lands
+            auto* field = picker->findChild<QLineEdit*>();
+            type.values.push_back(measure([&] { key(field, Qt::Key_Q, QStringLiteral("q")); }));
+            undo.values.push_back(measure([&] { key(field, Qt::Key_Backspace, QString()); }));
+            picker->window()->close();
+            spin(100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        std::printf("picker-bench: %d plug-ins, CPU time of this process per step, %d repeats\n", available, kRepeats);
+        report("open", open, kOpenTarget);
+        report("key", type, kKeyTarget);
+        report("undo", undo, kKeyTarget);
+    }
+    {
+        // Steady state: the client polls as in the program, the picker stays open.
+        ApiClient polling(url, ApiClient::Polling::Start);
+        waitFor([&] { return polling.availablePlugins().size() == available; });
+        MixerView root(polling, MainTab(MainTab::effects));
+        root.show();
+        spin(300);
+        pressAddEffect(root);
+        spin(3000);
+        const double before = processCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        spin(seconds * 1000);
+        const double percent = 100.0 * (processCpuSeconds() - before) / (double(clock.elapsed()) / 1000.0);
+        std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.0f %%)  %s\n", percent,
+                    seconds, kSteadyTargetPercent, percent <= kSteadyTargetPercent ? "ok" : "OVER");
+        if (!openPicker())
+            std::printf("(the picker was not open during the steady run)\n");
+    }
+    engine.terminate();
+    engine.waitForFinished(3000);
+    return status;
+}
