@@ -4,6 +4,7 @@
 // the client's CPU time and the wall time per change.
 //   change-cost-bench [changes] [path-to-fake-engine]      (default 2000)
 #include "engine/ApiClient.h"
+#include "ProcessFigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,27 +23,6 @@
 #include <vector>
 
 namespace {
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Figures {
     std::vector<double> changeMs;
