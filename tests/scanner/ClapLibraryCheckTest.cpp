@@ -11,21 +11,9 @@ using namespace clapTest;
 
 namespace
 {
-class ClapLibraryCheckTest : public ClapTest
+class ClapLibraryCheckTest : public ClapScratchTest
 {
 protected:
-    juce::TemporaryFile scratch { "libraries" };
-    juce::File root;
-
-    void SetUp() override
-    {
-        ClapTest::SetUp();
-        root = scratch.getFile();
-        ASSERT_TRUE (root.createDirectory());
-    }
-
-    void TearDown() override { root.deleteRecursively(); }
-
     // The gain fixture cut to its first `size` bytes.
     juce::File cutGain (int64_t size)
     {

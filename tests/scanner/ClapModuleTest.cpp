@@ -6,21 +6,9 @@ using namespace clapTest;
 
 namespace
 {
-class ClapModuleTest : public ClapTest
+class ClapModuleTest : public ClapScratchTest
 {
 protected:
-    juce::TemporaryFile scratch { "bundles" };
-    juce::File root;
-
-    void SetUp() override
-    {
-        ClapTest::SetUp();
-        root = scratch.getFile();
-        ASSERT_TRUE (root.createDirectory());
-    }
-
-    void TearDown() override { root.deleteRecursively(); }
-
     // A bundle folder holding the gain library under Contents/MacOS/<libraryName>.
     juce::File bundleWithLibrary (const juce::String& bundleName, const juce::String& libraryName)
     {

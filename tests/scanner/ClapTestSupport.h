@@ -130,6 +130,23 @@ protected:
     void SetUp() override { clearEvents(); }
 };
 
+// A ClapTest with an empty scratch folder, `root`, removed after each test.
+class ClapScratchTest : public ClapTest
+{
+protected:
+    juce::TemporaryFile scratch { "scratch" };
+    juce::File root;
+
+    void SetUp() override
+    {
+        ClapTest::SetUp();
+        root = scratch.getFile();
+        ASSERT_TRUE (root.createDirectory());
+    }
+
+    void TearDown() override { root.deleteRecursively(); }
+};
+
 // A buffer whose channel k holds the constant value k + 1.
 inline juce::AudioBuffer<float> numberedChannels (int channels, int samples)
 {
