@@ -91,7 +91,7 @@ TEST_F(EffectsToolbarTest, MonitoringPutsTheGainBetweenMonitorAndRecord)
     }
 }
 
-TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
+TEST_F(EffectsToolbarTest, NarrowPanelNarrowsTheSliderFirstAndKeepsTheOtherItemsWhole)
 {
     editEngine([](DemoEngine& e) { e.monitorMic = true; });
     readStatus();
@@ -100,9 +100,16 @@ TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
     bar.resize(330, bar.sizeHint().height());
     present(bar);
     ASSERT_NE(bar.gainControl(), nullptr);
-    EXPECT_EQ(bar.gainControl()->slider()->width(), 90);
+    EXPECT_LT(bar.gainControl()->slider()->width(), MonitorGainControl::kSliderWidth);
+    EXPECT_GE(bar.gainControl()->slider()->width(), MonitorGainControl::kMinSliderWidth);
     EXPECT_EQ(bar.gainControl()->width(), bar.gainControl()->sizeHint().width());
     EXPECT_EQ(bar.monitorToggle()->width(), bar.monitorToggle()->sizeHint().width());
+    EXPECT_EQ(bar.sourcesButton()->width(), bar.sourcesButton()->sizeHint().width());
+
+    // With room, the slider has its full width again.
+    bar.resize(600, bar.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.gainControl()->slider()->width(), MonitorGainControl::kSliderWidth);
 }
 
 TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)

@@ -27,9 +27,6 @@ LWPopover::LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::func
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
-    // The press that closes the pop-up from outside ends there: pressing its
-    // control again only closes it, and nothing under the pointer acts on it.
-    setAttribute(Qt::WA_NoMouseReplay);
     lwUsePanelLook(this);
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);

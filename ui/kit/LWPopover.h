@@ -3,8 +3,7 @@
 // (Qt::BottomEdge: below the control, arrow pointing up at it). It never
 // covers the control: with no room on that edge it opens on the opposite one,
 // with room on neither it takes the larger and is shortened, its content
-// scrolling. A click outside or Escape closes it (the click goes no further,
-// so a click on the control only closes); so does close() from the owner.
+// scrolling. A click outside or Escape closes it; so does close() from the owner.
 // Closing always calls `onClosed` once and then deletes the pop-up with its
 // content. Owners keep their "shown" flag through LWPopoverBinding.
 // Main thread only.

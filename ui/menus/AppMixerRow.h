@@ -10,6 +10,7 @@
 #include "engine/EngineRecords.h"
 #include "engine/RunningApp.h"
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -49,7 +50,7 @@ public:
     // Runs the add-effect sequence and shows its message as the notice.
     void addEffect(AvailablePlugin plugin);
 
-    bool showEffectPicker() const { return m_showEffectPicker; }
+    bool showEffectPicker() const { return m_pickerPopup->isShown(); }
     std::optional<QString> notice() const { return m_notice; }
 
     // Whether merged values make a removal rather than an update.
@@ -73,7 +74,7 @@ public:
     LWPlainButton* addEffectButton() const { return m_addButton; }
     WrappingText* noticeLabel() const { return m_noticeLabel; }
     // The picker's popover while it is open.
-    LWPopover* pickerPopover() const { return m_picker; }
+    LWPopover* pickerPopover() const { return m_pickerPopup->popover(); }
 
     static constexpr int kVolumeSteps = 10000;
 
@@ -94,7 +95,6 @@ private:
 
     ApiClient& m_api;
     RunningApp m_app;
-    bool m_showEffectPicker = false;
     std::optional<QString> m_notice;
 
     AppIconView* m_icon = nullptr;
@@ -113,5 +113,5 @@ private:
     QList<LWPlainButton*> m_chipRemoves;
     LWPlainButton* m_addButton = nullptr;
     WrappingText* m_noticeLabel = nullptr;
-    QPointer<LWPopover> m_picker;
+    LWPopoverBinding* m_pickerPopup = nullptr;
 };

@@ -49,7 +49,7 @@ struct PresetsMenuRows {
 };
 
 PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidget* parent)
-    : QWidget(parent), m_api(client), m_isPresented(std::move(isPresented))
+    : LWSurface(parent), m_api(client), m_isPresented(std::move(isPresented))
 {
     setFixedWidth(240);
     auto* menu = lwVStack(this, 10, QMargins(14, 14, 14, 14));
@@ -116,11 +116,6 @@ QList<LWPlainButton*> PresetsMenu::presetRows() const
     return m_rows->rows.rows();
 }
 
-void PresetsMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), LW::bgDeep);
-}
 
 void PresetsMenu::rebuildRows()
 {

@@ -7,6 +7,7 @@
 #include "menus/VirtualMicSetting.h"
 #include "kit/WrappingText.h"
 #include "kit/LW.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
 #include "kit/LWPlainButton.h"
@@ -55,7 +56,7 @@ struct SettingsMenuRows {
 };
 
 SettingsMenu::SettingsMenu(ApiClient& client, double bpm, QWidget* parent)
-    : QWidget(parent), m_api(client), m_bpm(bpm)
+    : LWSurface(parent), m_api(client), m_bpm(bpm)
 {
     setFixedWidth(240);
     setAutoFillBackground(false);
@@ -106,10 +107,7 @@ SettingsMenu::SettingsMenu(ApiClient& client, double bpm, QWidget* parent)
                                         "QToolButton::menu-indicator { image: none; width: 0; }")
                              .arg(LW::copperBright.name()));
     m_addMenu = new QMenu(m_add);
-    m_addMenu->setStyleSheet(QStringLiteral("QMenu { background: #1c1c1e; color: white; border: 1px solid #333; }"
-                                            "QMenu::item { padding: 3px 14px; }"
-                                            "QMenu::item:selected { background: %1; }")
-                                 .arg(LW::copper.name()));
+    lwStyleMenu(m_addMenu);
     m_add->setMenu(m_addMenu);
     connect(m_addMenu, &QMenu::aboutToShow, this, &SettingsMenu::rebuildAddMenu);
     header->addWidget(m_add);
@@ -213,11 +211,6 @@ bool SettingsMenu::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SettingsMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), LW::bgDeep);
-}
 
 void SettingsMenu::rebuildPriorityRows()
 {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -22,7 +24,7 @@ class SettingsPriorityRow;
 struct SettingsMenuRows;
 class VirtualMicSetting;
 
-class SettingsMenu : public QWidget {
+class SettingsMenu : public LWSurface {
     Q_OBJECT
 public:
     SettingsMenu(ApiClient& client, double bpm, QWidget* parent = nullptr);
@@ -50,7 +52,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setBpm(double bpm);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -25,8 +26,8 @@ public:
     explicit EffectsToolbar(ApiClient& client, QWidget* parent = nullptr);
     ~EffectsToolbar() override;
 
-    bool showPresets() const { return m_showPresets; }
-    bool showSources() const { return m_showSources; }
+    bool showPresets() const { return m_presetsPopup->isShown(); }
+    bool showSources() const { return m_sourcesPopup->isShown(); }
     void setShowPresets(bool show);
     void setShowSources(bool show);
 
@@ -37,8 +38,8 @@ public:
     ToolbarButton* retroButton() const { return m_retro; }
     ToolbarButton* presetsButton() const { return m_presets; }
     ToolbarButton* sourcesButton() const { return m_sources; }
-    LWPopover* presetsPopover() const { return m_presetsPopover; }
-    LWPopover* sourcesPopover() const { return m_sourcesPopover; }
+    LWPopover* presetsPopover() const { return m_presetsPopup->popover(); }
+    LWPopover* sourcesPopover() const { return m_sourcesPopup->popover(); }
 
     // The row's natural size; it asks for no minimum width (see placeRow).
     QSize sizeHint() const override;
@@ -56,8 +57,6 @@ private:
     QCoro::Task<> dumpRetrospective();
 
     ApiClient& m_api;
-    bool m_showPresets = false;
-    bool m_showSources = false;
 
     QWidget* m_rowHost = nullptr;
     QHBoxLayout* m_row = nullptr;
@@ -67,6 +66,6 @@ private:
     ToolbarButton* m_retro = nullptr;
     ToolbarButton* m_presets = nullptr;
     ToolbarButton* m_sources = nullptr;
-    QPointer<LWPopover> m_presetsPopover;
-    QPointer<LWPopover> m_sourcesPopover;
+    LWPopoverBinding* m_presetsPopup = nullptr;
+    LWPopoverBinding* m_sourcesPopup = nullptr;
 };

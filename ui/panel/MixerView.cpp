@@ -21,7 +21,7 @@ MixerView::MixerView(std::optional<MainTab> initialTab, QWidget* parent)
 }
 
 MixerView::MixerView(ApiClient& client, std::optional<MainTab> initialTab, QWidget* parent)
-    : QWidget(parent),
+    : LWSurface(parent),
       m_api(client),
       // The remembered tab is read only when no tab is given.
       m_tab(initialTab ? *initialTab : MainTab::stored()),
@@ -124,7 +124,3 @@ void MixerView::refreshBanner()
         m_banner->setMessage(status ? status->status : tr("Engine not running"));
 }
 
-void MixerView::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), LW::bgDeep);
-}

@@ -8,6 +8,8 @@
 #include "panel/MainTab.h"
 
 #include <QCoroTask>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 class ApiClient;
@@ -16,7 +18,7 @@ class LWText;
 class QHBoxLayout;
 class StatusDot;
 
-class StatusBar : public QWidget {
+class StatusBar : public LWSurface {
     Q_OBJECT
 public:
     StatusBar(ApiClient& client, MainTab tab, QWidget* parent = nullptr);
@@ -30,8 +32,6 @@ public:
     DevicePicker* devicePicker() const { return m_picker; }  // null when not shown
     LWText* versionText() const { return m_version; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void refresh();
