@@ -52,3 +52,22 @@ macro(harmova_add_test_folder)
     include(${_extra})
   endforeach()
 endmacro()
+
+# harmova_add_live_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
+#
+# A Qt test executable whose tests run on a real X server: each test case
+# starts its own Xvfb through tests/live/with-xvfb (Qt's xcb platform, a
+# private session bus), so pop-ups are real windows placed by the server.
+# Label "live". A machine without Xvfb reports the tests as skipped.
+function(harmova_add_live_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/live/with-xvfb)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
+endfunction()

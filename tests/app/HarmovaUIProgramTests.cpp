@@ -308,6 +308,23 @@ TEST_F(HarmovaUIProgram, WindowAndTabRequestsAreHeardLoggedAndOnlyQuitEndsIt)
     }
 }
 
+TEST_F(HarmovaUIProgram, OffscreenItPrintsNoNotesAboutWindowOperationsTheScreenLacks)
+{
+    startProgram({});
+    waitUntilListening();
+    send(QStringLiteral("showUI"));
+    send(QStringLiteral("showTab"), {QStringLiteral("string:effects")});
+    send(QStringLiteral("showTab"), {QStringLiteral("string:mixer")});
+    send(QStringLiteral("toggleUI"));
+    send(QStringLiteral("toggleUI"));
+    addAppEffect(kProbe);
+    EXPECT_EQ(nextResult(), kNoSuch);
+    send(QStringLiteral("quitUI"));
+    ASSERT_TRUE(waitUntil([&] { return m_ui.state() == QProcess::NotRunning; }, 10s));
+    collectOutput();
+    EXPECT_FALSE(m_stderr.contains("This plugin does not support")) << m_stderr.toStdString();
+}
+
 TEST_F(HarmovaUIProgram, MalformedAddEffectRequestsGetNoReply)
 {
     startProgram({});

@@ -120,7 +120,7 @@ TEST_F(EffectsToolbarTest, MonitoringPutsTheGainBetweenMonitorAndRecord)
     }
 }
 
-TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
+TEST_F(EffectsToolbarTest, NarrowPanelNarrowsTheSliderFirstAndKeepsTheOtherItemsWhole)
 {
     editEngine([](DemoEngine& e) { e.monitorMic = true; });
     readStatus();
@@ -129,9 +129,16 @@ TEST_F(EffectsToolbarTest, NarrowPanelCutsTheRowInsteadOfSqueezingTheSlider)
     bar.resize(330, bar.sizeHint().height());
     present(bar);
     ASSERT_NE(gainControl(&bar), nullptr);
-    EXPECT_EQ(gainSlider(gainControl(&bar))->width(), 90);
+    EXPECT_LT(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
+    EXPECT_GE(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kMinSliderWidth);
     EXPECT_EQ(gainControl(&bar)->width(), gainControl(&bar)->sizeHint().width());
     EXPECT_EQ(monitorToggle(&bar)->width(), monitorToggle(&bar)->sizeHint().width());
+    EXPECT_EQ(sourcesButton(&bar)->width(), sourcesButton(&bar)->sizeHint().width());
+
+    // With room, the slider has its full width again.
+    bar.resize(600, height(&bar));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
 }
 
 TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)

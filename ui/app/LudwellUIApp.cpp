@@ -8,6 +8,28 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
+namespace {
+QtMessageHandler gQtHandler = nullptr;
+
+// Qt itself raises every tool window and pop-up it shows, and hands size
+// limits to the window system; the offscreen platform has neither operation
+// and says so on every call. The program asks for neither there (see
+// AppDelegate::showPanel), so on that platform these notes carry nothing.
+void withoutHeadlessWindowNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg
+        && (message == QLatin1String("This plugin does not support raise()")
+            || message == QLatin1String("This plugin does not support propagateSizeHints()")))
+        return;
+    if (gQtHandler)
+        gQtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+}  // namespace
+
 QString LudwellUIApp::forcedPlatform(const QStringList& arguments, const Display& environment)
 {
     // Pictures are the same on any platform; off screen they need no display
@@ -37,6 +59,8 @@ int LudwellUIApp::main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", platform.toLatin1());
 
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        gQtHandler = qInstallMessageHandler(withoutHeadlessWindowNotes);
     QApplication::setApplicationName(QStringLiteral("HarmovaUI"));
     QApplication::setQuitOnLastWindowClosed(false);
     if (headless)

@@ -24,7 +24,12 @@ void AppIconView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!m_icon.isNull()) {
-        m_icon.paint(&p, rect(), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+        // Picked at the target's pixel ratio, so a 2x render or screen gets
+        // the icon's sharp size rather than the 1x one stretched.
+        const QPixmap pixmap = m_icon.pixmap(size(), lwTargetPixelRatio(p));
+        const QSizeF shown = QSizeF(pixmap.deviceIndependentSize()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        p.drawPixmap(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), pixmap,
+                     QRectF(pixmap.rect()));
         return;
     }
     const qreal side = m_symbolSize;

@@ -1,6 +1,8 @@
 #include "kit/LWPopover.h"
 
 #include "kit/LW.h"
+#include "kit/LWPanelLook.h"
+#include "kit/LWScrollArea.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -8,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
 
 LWPopover* LWPopover::show(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed)
 {
@@ -20,27 +23,135 @@ LWPopover* LWPopover::show(QWidget* content, QWidget* anchor, Qt::Edge edge, std
 
 LWPopover::LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed)
     : QWidget(anchor ? anchor->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-      m_content(content), m_anchor(anchor), m_edge(edge), m_onClosed(std::move(onClosed))
+      m_content(content), m_anchor(anchor), m_preferredEdge(edge), m_edge(edge), m_onClosed(std::move(onClosed))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
+    lwUsePanelLook(this);
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);
-    const int a = kArrowHeight;
-    stack->setContentsMargins(edge == Qt::RightEdge ? a : 0, edge == Qt::BottomEdge ? a : 0,
-                              edge == Qt::LeftEdge ? a : 0, edge == Qt::TopEdge ? a : 0);
     stack->addWidget(content);
+    setEdge(edge);
     content->show();
+}
+
+namespace {
+Qt::Edge opposite(Qt::Edge edge)
+{
+    switch (edge) {
+    case Qt::TopEdge:
+        return Qt::BottomEdge;
+    case Qt::BottomEdge:
+        return Qt::TopEdge;
+    case Qt::LeftEdge:
+        return Qt::RightEdge;
+    case Qt::RightEdge:
+        return Qt::LeftEdge;
+    }
+    return edge;
+}
+
+// Room between the anchor's edge and the screen's.
+int roomOn(Qt::Edge edge, const QRect& anchor, const QRect& area)
+{
+    switch (edge) {
+    case Qt::TopEdge:
+        return anchor.top() - area.top();
+    case Qt::BottomEdge:
+        return area.bottom() - anchor.bottom();
+    case Qt::LeftEdge:
+        return anchor.left() - area.left();
+    case Qt::RightEdge:
+        return area.right() - anchor.right();
+    }
+    return 0;
+}
+
+// The size the content asks for, within the limits it has set itself.
+QSize naturalSize(const QWidget* content)
+{
+    return content->sizeHint()
+        .expandedTo(content->minimumSizeHint())
+        .expandedTo(content->minimumSize())
+        .boundedTo(content->maximumSize());
+}
+
+bool alongX(Qt::Edge edge)
+{
+    return edge == Qt::BottomEdge || edge == Qt::TopEdge;
+}
+}  // namespace
+
+void LWPopover::setEdge(Qt::Edge edge)
+{
+    m_edge = edge;
+    const int a = kArrowHeight;
+    layout()->setContentsMargins(edge == Qt::RightEdge ? a : 0, edge == Qt::BottomEdge ? a : 0,
+                                 edge == Qt::LeftEdge ? a : 0, edge == Qt::TopEdge ? a : 0);
+}
+
+void LWPopover::scrollContent()
+{
+    if (m_scroll)
+        return;
+    QScrollArea* scroll = lwScrollArea(m_content);
+    scroll->setMinimumSize(0, 0);
+    layout()->addWidget(scroll);
+    m_scroll = scroll;
 }
 
 void LWPopover::place()
 {
-    adjustSize();
-    if (!m_anchor)
+    m_placing = true;
+    ensurePolished();
+    m_content->ensurePolished();
+    layout()->activate();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize content = naturalSize(m_content);
+    m_placedFor = content;
+    if (!m_anchor) {
+        adjustSize();
+        m_placing = false;
         return;
+    }
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    const QScreen* screen = m_anchor->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+
+    // The side: the asked one when the pop-up fits there, else the opposite
+    // one when it fits there, else the roomier one, shortened to its room.
+    Qt::Edge edge = m_preferredEdge;
+    int limit = -1;
+    if (area.isValid()) {
+        const int needed = (alongX(edge) ? content.height() : content.width()) + kArrowHeight;
+        const int room = roomOn(edge, anchor, area), other = roomOn(opposite(edge), anchor, area);
+        if (needed > room) {
+            if (needed <= other || other > room)
+                edge = opposite(edge);
+            if (needed > std::max(room, other))
+                limit = std::max(1, std::max(room, other));
+        }
+    }
+    setEdge(edge);
+    if (limit > 0)
+        scrollContent();
+    if (m_scroll) {
+        // The content keeps its width; the scroll area takes what is left.
+        m_scroll->setMinimumWidth(content.width());
+        m_scroll->setMaximumHeight(alongX(edge) && limit > 0 ? limit - kArrowHeight : content.height());
+        m_scroll->setMinimumHeight(std::min(content.height(), m_scroll->maximumHeight()));
+    }
+    adjustSize();
+    if (limit > 0) {
+        if (alongX(edge))
+            setFixedHeight(std::min(height(), limit));
+        else
+            setFixedWidth(std::min(width(), limit));
+    }
+
     QPoint topLeft;
-    switch (m_edge) {
+    switch (edge) {
     case Qt::BottomEdge:
         topLeft = {anchor.center().x() - width() / 2, anchor.bottom() + 1};
         break;
@@ -54,17 +165,33 @@ void LWPopover::place()
         topLeft = {anchor.right() + 1, anchor.center().y() - height() / 2};
         break;
     }
-    // Keep the pop-up on the anchor's screen; the arrow still points at the anchor.
-    if (QScreen* screen = m_anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width() + 1)));
-        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+    // Slide along the anchor's edge to stay on the screen; the arrow still
+    // points at the anchor. Across that edge the side chosen above holds.
+    if (area.isValid()) {
+        if (alongX(edge))
+            topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width() + 1)));
+        else
+            topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
     }
     move(topLeft);
-    const bool horizontalSide = m_edge == Qt::BottomEdge || m_edge == Qt::TopEdge;
+    const bool horizontalSide = alongX(edge);
     const qreal along = horizontalSide ? anchor.center().x() - topLeft.x() : anchor.center().y() - topLeft.y();
     const qreal length = horizontalSide ? width() : height();
     m_arrowAt = std::clamp<qreal>(along, kArrowWidth, std::max<qreal>(kArrowWidth, length - kArrowWidth));
+    update();
+    m_placing = false;
+}
+
+bool LWPopover::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The content changed its size (a list filled, a state changed): place
+    // again, so a taller pop-up still leaves its control uncovered.
+    const bool sizeMayChange = event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize;
+    if (sizeMayChange && !m_placing && isVisible()
+        && naturalSize(m_content) != m_placedFor)
+        place();
+    return handled;
 }
 
 void LWPopover::paintEvent(QPaintEvent*)

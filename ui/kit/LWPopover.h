@@ -1,9 +1,11 @@
 // A pop-up that hangs from a control: shows `content` in a frameless pop-up
 // next to `anchor`'s bounds, its arrow on the named edge of the anchor
-// (Qt::BottomEdge: below the control, arrow pointing up at it). A click
-// outside or Escape closes it; so does close() from the owner. Closing always
-// calls `onClosed` once — the owner clears its "shown" flag there, as a binding
-// would — and then deletes the pop-up with its content.
+// (Qt::BottomEdge: below the control, arrow pointing up at it). It never
+// covers the control: with no room on that edge it opens on the opposite one,
+// with room on neither it takes the larger and is shortened, its content
+// scrolling. A click outside or Escape closes it; so does close() from the owner.
+// Closing always calls `onClosed` once and then deletes the pop-up with its
+// content. Owners keep their "shown" flag through LWPopoverBinding.
 // Main thread only.
 #pragma once
 
@@ -23,6 +25,7 @@ public:
     static constexpr int kArrowWidth = 14;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -31,11 +34,17 @@ protected:
 private:
     LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
     void place();
+    void setEdge(Qt::Edge edge);
+    void scrollContent();
     void reportClosed();
 
     QWidget* m_content;
     QPointer<QWidget> m_anchor;
+    Qt::Edge m_preferredEdge;
     Qt::Edge m_edge;
+    QWidget* m_scroll = nullptr;  // set once the content had to scroll
+    bool m_placing = false;
+    QSize m_placedFor;  // the natural size the last placement was made for
     std::function<void()> m_onClosed;
     qreal m_arrowAt = 0;  // along the arrow's side, in this widget's coordinates
 };

@@ -14,7 +14,8 @@ inline QScrollArea* lwScrollArea(QWidget* content)
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // setWidget turns the content's background filling back on.
+    content->setAutoFillBackground(false);
     return scroll;
 }

@@ -1,5 +1,7 @@
 #include "kit/LWSymbols.h"
 
+#include <QPaintEngine>
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -128,13 +130,24 @@ bool lwHasSymbol(const QString& name)
     return !file.isEmpty() && QSvgRenderer(file).isValid();
 }
 
+qreal lwTargetPixelRatio(const QPainter& painter)
+{
+    // When a widget is rendered into an image, device() is the widget; the
+    // engine paints into the image.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
+    const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
+    const qreal scale = std::sqrt(std::abs(painter.worldTransform().determinant()));
+    return ratio * (scale > 0 ? std::max<qreal>(scale, 1.0) : 1.0);
+}
+
 void lwPaintSymbol(QPainter& painter, const QRectF& box, const QString& name, const QColor& color)
 {
     const QString file = symbolFile(name);
     if (file.isEmpty() || box.isEmpty())
         return;
     const qreal side = std::min(box.width(), box.height());
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = lwTargetPixelRatio(painter);
     const int pixels = std::max(1, int(std::ceil(side * dpr)));
     QImage image = tinted(file, QSize(pixels, pixels), color);
     if (image.isNull())

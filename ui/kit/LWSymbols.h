@@ -19,6 +19,10 @@ QStringList lwSymbolNames();
 bool lwHasSymbol(const QString& name);
 // Paints the symbol centred in `box`, as large as fits, tinted `color`.
 void lwPaintSymbol(QPainter& painter, const QRectF& box, const QString& name, const QColor& color);
+// Device pixels per point where `painter` really draws: the target's ratio (a
+// 2x image the widget is rendered into, a HiDPI backing store), not the
+// widget's, times any scaling the painter applies.
+qreal lwTargetPixelRatio(const QPainter& painter);
 // The symbol as a pixmap of `size` points at the device pixel ratio `dpr`.
 QPixmap lwSymbolPixmap(const QString& name, qreal size, const QColor& color, qreal dpr = 1.0);
 

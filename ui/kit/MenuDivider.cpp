@@ -6,7 +6,7 @@
 
 namespace {
 // A separator on the black panel reads as a light grey hairline.
-const QColor kSeparator = QColor::fromRgbF(1, 1, 1, 0.55f);
+const QColor kSeparator = LW::withOpacity(LW::textPrimary, 0.55);
 }
 
 MenuDivider::MenuDivider(qreal opacity, QWidget* parent) : QWidget(parent), m_opacity(opacity)

@@ -14,7 +14,7 @@ PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWi
 {
     const int v = int(std::lround(verticalPadding));
     auto* stack = lwHStack(this, 0, QMargins(10, v, 10, v));
-    m_title = new LWText(std::move(title), lwSystemFont(10, QFont::DemiBold), QColor(Qt::white));
+    m_title = new LWText(std::move(title), lwSystemFont(10, QFont::DemiBold), LW::textPrimary);
     m_title->setObjectName(QStringLiteral("primaryTitle"));
     stack->addWidget(m_title, 0, Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -28,7 +28,7 @@ struct AppMixerMenuRows {
 
 AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp> apps, bool allMuted,
                            QWidget* parent)
-    : QWidget(parent),
+    : LWSurface(parent),
       m_api(client),
       m_embedded(heading != nullptr),
       m_initialApps(apps),
@@ -145,11 +145,6 @@ void AppMixerMenu::hideEvent(QHideEvent* event)
     setApps(m_initialApps);
 }
 
-void AppMixerMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), LW::bgDeep);
-}
 
 void AppMixerMenu::setApps(QList<RunningApp> apps)
 {

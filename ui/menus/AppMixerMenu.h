@@ -10,6 +10,8 @@
 #include "engine/RunningApp.h"
 
 #include <QCoroTask>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 #include <chrono>
@@ -25,7 +27,7 @@ class MixerPermissionNotice;
 class QScrollArea;
 struct AppMixerMenuRows;
 
-class AppMixerMenu : public QWidget {
+class AppMixerMenu : public LWSurface {
     Q_OBJECT
 public:
     // heading: replaces the title "App Mixer" and selects the embedded layout
@@ -51,7 +53,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void setApps(QList<RunningApp> apps);

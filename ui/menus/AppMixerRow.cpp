@@ -9,6 +9,7 @@
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
 #include "kit/LWMiniMeter.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWStacks.h"
@@ -59,10 +60,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     m_outputButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_outputMenu = new QMenu(this);
     m_outputMenu->setObjectName(QStringLiteral("outputMenu"));
-    m_outputMenu->setStyleSheet(QStringLiteral("QMenu { background: #1c1c1e; color: white; border: 1px solid #333; }"
-                                               "QMenu::item { padding: 3px 14px; }"
-                                               "QMenu::item:selected { background: %1; }")
-                                    .arg(LW::copper.name()));
+    lwStyleMenu(m_outputMenu);
     connect(m_outputButton, &QAbstractButton::clicked, this, &AppMixerRow::openOutputMenu);
     nameLine->addWidget(m_outputButton);
     m_muteSymbol = new LWSymbol(QStringLiteral("speaker.wave.2.fill"), 10, LW::textSecondary);
@@ -104,6 +102,16 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     // Add app effect and its notice.
     m_addButton = new LWPlainButton(new LWAddLabel(tr("Add app effect")));
     m_addButton->setObjectName(QStringLiteral("addAppEffect"));
+    m_pickerPopup = new LWPopoverBinding(m_addButton, Qt::BottomEdge, [this] {
+        return new PluginPickerView(m_api, [self = QPointer<AppMixerRow>(this)](const AvailablePlugin& plugin) {
+            if (!self)
+                return;
+            const AvailablePlugin chosen = plugin;
+            self->m_pickerPopup->setShown(false);
+            self->addEffect(chosen);
+        });
+    });
+    m_pickerPopup->setObjectName(QStringLiteral("effectPickerPopover"));
     connect(m_addButton, &QAbstractButton::clicked, this, &AppMixerRow::openPicker);
     stack->addWidget(m_addButton, 0, Qt::AlignLeft);
     m_noticeLabel = new WrappingText(QString(), lwSystemFont(8), LW::meterYellow);
@@ -117,11 +125,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     refresh();
 }
 
-AppMixerRow::~AppMixerRow()
-{
-    if (m_picker)
-        m_picker->close();
-}
+AppMixerRow::~AppMixerRow() = default;  // the binding closes an open picker
 
 void AppMixerRow::setApp(RunningApp app)
 {
@@ -275,26 +279,7 @@ void AppMixerRow::openPicker()
 {
     setNotice(std::nullopt);
     fetchPlugins();
-    m_showEffectPicker = true;
-    if (m_picker)
-        return;
-    auto* picker = new PluginPickerView(m_api, [self = QPointer<AppMixerRow>(this)](const AvailablePlugin& plugin) {
-        if (!self)
-            return;
-        const AvailablePlugin chosen = plugin;
-        self->m_showEffectPicker = false;
-        if (self->m_picker)
-            self->m_picker->close();
-        self->addEffect(chosen);
-    });
-    m_picker = LWPopover::show(picker, m_addButton, Qt::BottomEdge, [self = QPointer<AppMixerRow>(this)] {
-        // The pop-up deletes itself later; from now on it no longer counts as open.
-        if (self) {
-            self->m_showEffectPicker = false;
-            self->m_picker = nullptr;
-        }
-    });
-    m_picker->setObjectName(QStringLiteral("effectPickerPopover"));
+    m_pickerPopup->setShown(true);
 }
 
 void AppMixerRow::setNotice(std::optional<QString> notice)

@@ -10,6 +10,7 @@
 #include "engine/EngineRecords.h"
 #include "engine/RunningApp.h"
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -49,7 +50,7 @@ public:
     // Runs the add-effect sequence and shows its message as the notice.
     void addEffect(AvailablePlugin plugin);
 
-    bool showEffectPicker() const { return m_showEffectPicker; }
+    bool showEffectPicker() const { return m_pickerPopup->isShown(); }
     std::optional<QString> notice() const { return m_notice; }
 
     // Whether merged values make a removal rather than an update.
@@ -79,7 +80,6 @@ private:
 
     ApiClient& m_api;
     RunningApp m_app;
-    bool m_showEffectPicker = false;
     std::optional<QString> m_notice;
 
     AppIconView* m_icon = nullptr;
@@ -98,5 +98,5 @@ private:
     QList<LWPlainButton*> m_chipRemoves;
     LWPlainButton* m_addButton = nullptr;
     WrappingText* m_noticeLabel = nullptr;
-    QPointer<LWPopover> m_picker;
+    LWPopoverBinding* m_pickerPopup = nullptr;
 };

@@ -33,7 +33,7 @@ struct AudioSourcesMenuRows {
 };
 
 AudioSourcesMenu::AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QWidget* parent)
-    : QWidget(parent), m_api(client), m_source(&AudioSourcesMenu::runningApps)
+    : LWSurface(parent), m_api(client), m_source(&AudioSourcesMenu::runningApps)
 {
     setFixedWidth(260);
     auto* menu = lwVStack(this, 8, QMargins(14, 14, 14, 14));
@@ -116,11 +116,6 @@ void AudioSourcesMenu::showEvent(QShowEvent* event)
         setApps(m_source());
 }
 
-void AudioSourcesMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), LW::bgDeep);
-}
 
 void AudioSourcesMenu::setApps(QList<RunningApp> apps)
 {

@@ -10,6 +10,8 @@
 
 #include <QCoroTask>
 #include <QSet>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +26,7 @@ class QScrollArea;
 class QVBoxLayout;
 struct AudioSourcesMenuRows;
 
-class AudioSourcesMenu : public QWidget {
+class AudioSourcesMenu : public LWSurface {
     Q_OBJECT
 public:
     AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QWidget* parent = nullptr);
@@ -44,7 +46,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
 
 private:
     QList<AudioSourceRow*> rows() const;

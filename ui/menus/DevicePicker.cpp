@@ -6,6 +6,7 @@
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace {
 constexpr int kCapsuleHeight = 26;
@@ -44,12 +44,26 @@ DevicePicker::DevicePicker(DeviceList devices, QString current, OnSelect onSelec
     setFixedHeight(kCapsuleHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Output device"));
+    m_menuPopup = new LWPopoverBinding(this, Qt::BottomEdge, [this] {
+        m_menu = new QWidget;
+        m_menu->setObjectName(QStringLiteral("deviceMenu"));
+        m_menu->setFixedWidth(200);
+        lwVStack(m_menu, 0, QMargins(0, 4, 0, 4));
+        rebuildMenu();
+        return m_menu.data();
+    });
+    connect(m_menuPopup, &LWPopoverBinding::shownChanged, this, [this](bool shown) {
+        if (!shown)
+            m_menu = nullptr;
+        update();
+    });
     refreshCapsule();
 }
 
 DevicePicker::~DevicePicker()
 {
-    setMenuShown(false);
+    // The binding closes an open list, silently.
+    disconnect(m_menuPopup, nullptr, this, nullptr);
 }
 
 void DevicePicker::setDevices(DeviceList devices)
@@ -86,44 +100,12 @@ QString DevicePicker::currentName(const DeviceList& devices, const QString& curr
 
 bool DevicePicker::isMenuShown() const
 {
-    return m_showMenu;
+    return m_menuPopup->isShown();
 }
 
 void DevicePicker::setMenuShown(bool shown)
 {
-    if (shown == isMenuShown())
-        return;
-    m_showMenu = shown;
-    if (!shown) {
-        m_closing = true;
-        if (m_popover)
-            m_popover->close();
-        m_closing = false;
-        m_menu = nullptr;
-        return;
-    }
-    m_menu = new QWidget;
-    m_menu->setObjectName(QStringLiteral("deviceMenu"));
-    m_menu->setFixedWidth(200);
-    auto* stack = lwVStack(m_menu, 0, QMargins(0, 4, 0, 4));
-    rebuildMenu();
-    m_popover = LWPopover::show(m_menu, this, Qt::BottomEdge, [self = QPointer<DevicePicker>(this)] {
-        if (!self)
-            return;
-        self->m_showMenu = false;
-        self->m_menu = nullptr;
-        if (self->m_closing)
-            return;
-        // Closed from outside: if that was a click on the capsule, the click
-        // (replayed to us) must not open the popover again.
-        self->m_justClosed = true;
-        QTimer::singleShot(0, self, [self] {
-            if (self)
-                self->m_justClosed = false;
-        });
-        self->update();
-    });
-    update();
+    m_menuPopup->setShown(shown);
 }
 
 QSize DevicePicker::sizeHint() const
@@ -139,7 +121,7 @@ void DevicePicker::paintEvent(QPaintEvent*)
     const qreal radius = capsule.height() / 2;
     QPainterPath shape;
     shape.addRoundedRect(capsule, radius, radius);
-    p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.05f));
+    p.fillPath(shape, LW::withOpacity(LW::textPrimary, 0.05));
     p.setPen(QPen(LW::border, 1));
     p.drawPath(shape);
 }
@@ -151,7 +133,7 @@ void DevicePicker::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    m_pressOpened = !m_justClosed;
+    m_pressOpened = true;
 }
 
 void DevicePicker::mouseReleaseEvent(QMouseEvent* event)
@@ -162,7 +144,7 @@ void DevicePicker::mouseReleaseEvent(QMouseEvent* event)
     }
     event->accept();
     if (std::exchange(m_pressOpened, false))
-        setMenuShown(!isMenuShown());
+        m_menuPopup->toggle();
 }
 
 void DevicePicker::refreshCapsule()
@@ -173,7 +155,7 @@ void DevicePicker::refreshCapsule()
 
 void DevicePicker::rebuildMenu()
 {
-    if (!m_menu || !m_showMenu)
+    if (!m_menu || !isMenuShown())
         return;
     auto* stack = static_cast<QVBoxLayout*>(m_menu->layout());
     while (QLayoutItem* item = stack->takeAt(0)) {
@@ -193,8 +175,8 @@ void DevicePicker::rebuildMenu()
     add(tr("System Default"), m_current.isEmpty(), QString());
     for (const DeviceList::Device& device : m_devices.devices)
         add(deviceTitle(device), device.uid == m_current, device.uid);
-    if (m_popover)
-        m_popover->adjustSize();
+    if (LWPopover* popover = m_menuPopup->popover())
+        popover->adjustSize();
 }
 
 void DevicePicker::choose(const QString& uid)

@@ -12,7 +12,8 @@
 
 #include <functional>
 
-class LWPopover;
+class DeviceMenuItem;
+class LWPopoverBinding;
 class LWSymbol;
 class LWText;
 class QVBoxLayout;
@@ -60,10 +61,7 @@ private:
     OnSelect m_onSelect;
 
     LWText* m_caption = nullptr;
-    QPointer<LWPopover> m_popover;
+    LWPopoverBinding* m_menuPopup = nullptr;
     QPointer<QWidget> m_menu;
-    bool m_showMenu = false;
     bool m_pressOpened = false;
-    bool m_closing = false;
-    bool m_justClosed = false;
 };

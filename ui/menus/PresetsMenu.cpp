@@ -50,7 +50,7 @@ struct PresetsMenuRows {
 };
 
 PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidget* parent)
-    : QWidget(parent), m_api(client), m_isPresented(std::move(isPresented))
+    : LWSurface(parent), m_api(client), m_isPresented(std::move(isPresented))
 {
     setFixedWidth(240);
     auto* menu = lwVStack(this, 10, QMargins(14, 14, 14, 14));
@@ -114,11 +114,6 @@ QString PresetsMenu::newName() const
     return m_field->edit()->text();
 }
 
-void PresetsMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), LW::bgDeep);
-}
 
 void PresetsMenu::rebuildRows()
 {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +21,7 @@ class QVBoxLayout;
 class LWText;
 struct PresetsMenuRows;
 
-class PresetsMenu : public QWidget {
+class PresetsMenu : public LWSurface {
     Q_OBJECT
 public:
     // The presenter's "shown" flag, as a setter: the menu sets it false after a
@@ -41,8 +43,6 @@ signals:
     // After a choice; the presenter closes the popover (also told through the binding).
     void dismissRequested();
 
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void rebuildRows();

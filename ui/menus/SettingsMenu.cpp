@@ -2,6 +2,7 @@
 
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWFonts.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
@@ -33,7 +34,7 @@ LWPlainButton* rescanButton(ApiClient& api, const QString& text)
 }  // namespace
 
 SettingsMenu::SettingsMenu(ApiClient& client, double bpm, QWidget* parent)
-    : QWidget(parent), m_api(client)
+    : LWSurface(parent), m_api(client)
 {
     setFixedWidth(240);
     setAutoFillBackground(false);
@@ -63,11 +64,6 @@ void SettingsMenu::showEvent(QShowEvent* event)
         readOnShow();
 }
 
-void SettingsMenu::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), LW::bgDeep);
-}
 
 QCoro::Task<> SettingsMenu::readOnShow()
 {

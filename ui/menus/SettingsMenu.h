@@ -6,12 +6,14 @@
 #pragma once
 
 #include <QCoroTask>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 class ApiClient;
 class SettingsTempoSection;
 
-class SettingsMenu : public QWidget {
+class SettingsMenu : public LWSurface {
     Q_OBJECT
 public:
     SettingsMenu(ApiClient& client, double bpm, QWidget* parent = nullptr);
@@ -21,7 +23,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QCoro::Task<> readOnShow();

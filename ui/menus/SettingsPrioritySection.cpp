@@ -4,6 +4,7 @@
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
 #include "kit/WrappingText.h"
@@ -39,10 +40,7 @@ QToolButton* addButton(const QString& text, QMenu*& menu)
                            .arg(LW::copperBright.name()));
     menu = new QMenu(add);
     menu->setObjectName(QStringLiteral("priorityAddMenu"));
-    menu->setStyleSheet(QStringLiteral("QMenu { background: #1c1c1e; color: white; border: 1px solid #333; }"
-                                       "QMenu::item { padding: 3px 14px; }"
-                                       "QMenu::item:selected { background: %1; }")
-                            .arg(LW::copper.name()));
+    lwStyleMenu(menu);
     add->setMenu(menu);
     return add;
 }

@@ -1,7 +1,6 @@
 #include "panel/EffectsToolbar.h"
 
 #include "panel/MonitorGainControl.h"
-#include "kit/PopoverEdge.h"
 #include "panel/ToolbarButton.h"
 #include "panel/ToolbarToggle.h"
 #include "engine/ApiClient.h"
@@ -11,6 +10,9 @@
 #include "kit/LWStacks.h"
 
 namespace {
+constexpr int kSpacing = 13;
+constexpr int kMinSpacing = 4;
+
 bool monitoring(const std::optional<EngineStatus>& status) { return status && status->monitorMic; }
 bool recording(const std::optional<EngineStatus>& status) { return status && status->recording; }
 bool hasMicrophone(const std::optional<EngineStatus>& status) { return status && status->hasMic; }
@@ -23,7 +25,7 @@ bool tapsSources(const std::optional<EngineStatus>& status)
 EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
 {
     m_rowHost = new QWidget(this);
-    m_row = lwHStack(m_rowHost, 13);
+    m_row = lwHStack(m_rowHost, kSpacing);
     const auto& status = m_api.status();
 
     m_monitor = new ToolbarToggle(QStringLiteral("mic.fill"), tr("Monitor"), monitoring(status),
@@ -33,9 +35,9 @@ EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(par
     m_retro = new ToolbarButton(QStringLiteral("clock.arrow.circlepath"), tr("Retro"), false, false,
                                 [this] { dumpRetrospective(); });
     m_presets = new ToolbarButton(QStringLiteral("square.stack.3d.up.fill"), tr("Presets"), false, false,
-                                  [this] { setShowPresets(!m_showPresets); });
+                                  [this] { m_presetsPopup->toggle(); });
     m_sources = new ToolbarButton(QStringLiteral("square.grid.2x2.fill"), tr("Sources"), false, false,
-                                  [this] { setShowSources(!m_showSources); });
+                                  [this] { m_sourcesPopup->toggle(); });
 
     m_monitor->setObjectName(QStringLiteral("monitor"));
     m_record->setObjectName(QStringLiteral("record"));
@@ -49,20 +51,29 @@ EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(par
         m_row->addWidget(item, 0, Qt::AlignVCenter);
     lwFlexibleSpace(m_row, 0);
 
+    // Both pop-ups hang above their buttons (below when there is no room).
+    m_presetsPopup = new LWPopoverBinding(m_presets, Qt::TopEdge, [this] {
+        QPointer<EffectsToolbar> self(this);
+        return new PresetsMenu(m_api, [self](bool presented) {
+            if (self)
+                self->setShowPresets(presented);
+        });
+    });
+    m_sourcesPopup = new LWPopoverBinding(m_sources, Qt::TopEdge, [this] { return new AudioSourcesMenu(m_api, {}); });
+    m_presetsPopup->setObjectName(QStringLiteral("presetsPopover"));
+    m_sourcesPopup->setObjectName(QStringLiteral("sourcesPopover"));
+    connect(m_presetsPopup, &LWPopoverBinding::shownChanged, this, &EffectsToolbar::refresh);
+    connect(m_sourcesPopup, &LWPopoverBinding::shownChanged, this, &EffectsToolbar::refresh);
+
     connect(&m_api, &ApiClient::statusChanged, this, &EffectsToolbar::refresh);
     refresh();
 }
 
 EffectsToolbar::~EffectsToolbar()
 {
-    // The pop-ups are top-level windows: close them with the row. The flags go
-    // first, so their closing reports find nothing left to update.
-    m_showPresets = false;
-    m_showSources = false;
-    if (m_presetsPopover)
-        m_presetsPopover->close();
-    if (m_sourcesPopover)
-        m_sourcesPopover->close();
+    // The pop-ups are top-level windows: they close with the row, silently.
+    disconnect(m_presetsPopup, nullptr, this, nullptr);
+    disconnect(m_sourcesPopup, nullptr, this, nullptr);
 }
 
 void EffectsToolbar::refresh()
@@ -89,8 +100,8 @@ void EffectsToolbar::refresh()
     m_record->setLabel(isRecording ? tr("Stop") : tr("Record"));
     m_record->setActive(isRecording);
 
-    m_presets->setActive(m_showPresets);
-    m_sources->setActive(tapsSources(status) || m_showSources);
+    m_presets->setActive(showPresets());
+    m_sources->setActive(tapsSources(status) || showSources());
     placeRow();
 }
 
@@ -111,58 +122,46 @@ void EffectsToolbar::resizeEvent(QResizeEvent*)
 
 void EffectsToolbar::placeRow()
 {
-    // Every item keeps its natural width, the gain slider its 90 points: when
-    // the panel is narrower than the row (monitoring at the standard width),
-    // the row runs past the right edge and is cut there, rather than squeezing
-    // the slider or widening the panel beyond its minimum.
+    // Every item keeps its natural width. When the panel is narrower than the
+    // row (monitoring at the standard width), the monitor-gain slider gives
+    // up width first, down to its minimum, then the gaps between the items
+    // narrow, then the gain control's own insets. Only a row still too wide
+    // after that runs past the right edge, rather than widening the panel.
     updateGeometry();
+    m_row->setSpacing(kSpacing);
+    if (m_gain) {
+        m_gain->setCompact(false);
+        m_gain->setSliderWidth(MonitorGainControl::kSliderWidth);
+    }
+    m_row->activate();
+    int excess = m_rowHost->sizeHint().width() - width();
+    if (excess > 0 && width() > 0 && m_gain) {
+        m_gain->setSliderWidth(MonitorGainControl::kSliderWidth - excess);
+        m_row->activate();
+        excess = m_rowHost->sizeHint().width() - width();
+    }
+    const int gaps = m_row->count() - 2;  // between the items; the last entry is the trailing space
+    if (excess > 0 && width() > 0 && gaps > 0) {
+        m_row->setSpacing(std::max(kMinSpacing, kSpacing - (excess + gaps - 1) / gaps));
+        m_row->activate();
+        excess = m_rowHost->sizeHint().width() - width();
+    }
+    if (excess > 0 && width() > 0 && m_gain) {
+        m_gain->setCompact(true);
+        m_row->activate();
+    }
     const QSize natural = m_rowHost->sizeHint();
     m_rowHost->setGeometry(0, 0, std::max(width(), natural.width()), std::max(height(), natural.height()));
 }
 
 void EffectsToolbar::setShowPresets(bool show)
 {
-    if (show == m_showPresets)
-        return;
-    m_showPresets = show;
-    if (show) {
-        QPointer<EffectsToolbar> self(this);
-        auto* menu = new PresetsMenu(m_api, [self](bool presented) {
-            if (self)
-                self->setShowPresets(presented);
-        });
-        m_presetsPopover = LWPopover::show(menu, m_presets, popoverEdgeAboveOrBelow(m_presets, menu), [self] {
-            if (self)
-                self->setShowPresets(false);
-        });
-        // The press that closes the pop-up from outside is not replayed to the
-        // button under it, so pressing Presets again closes instead of reopening.
-        m_presetsPopover->setObjectName(QStringLiteral("presetsPopover"));
-        m_presetsPopover->setAttribute(Qt::WA_NoMouseReplay);
-    } else if (m_presetsPopover) {
-        m_presetsPopover->close();
-    }
-    refresh();
+    m_presetsPopup->setShown(show);
 }
 
 void EffectsToolbar::setShowSources(bool show)
 {
-    if (show == m_showSources)
-        return;
-    m_showSources = show;
-    if (show) {
-        QPointer<EffectsToolbar> self(this);
-        auto* menu = new AudioSourcesMenu(m_api, {});
-        m_sourcesPopover = LWPopover::show(menu, m_sources, popoverEdgeAboveOrBelow(m_sources, menu), [self] {
-            if (self)
-                self->setShowSources(false);
-        });
-        m_sourcesPopover->setObjectName(QStringLiteral("sourcesPopover"));
-        m_sourcesPopover->setAttribute(Qt::WA_NoMouseReplay);
-    } else if (m_sourcesPopover) {
-        m_sourcesPopover->close();
-    }
-    refresh();
+    m_sourcesPopup->setShown(show);
 }
 
 QCoro::Task<> EffectsToolbar::toggleMonitor()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -25,8 +26,8 @@ public:
     explicit EffectsToolbar(ApiClient& client, QWidget* parent = nullptr);
     ~EffectsToolbar() override;
 
-    bool showPresets() const { return m_showPresets; }
-    bool showSources() const { return m_showSources; }
+    bool showPresets() const { return m_presetsPopup->isShown(); }
+    bool showSources() const { return m_sourcesPopup->isShown(); }
     void setShowPresets(bool show);
     void setShowSources(bool show);
 
@@ -46,8 +47,6 @@ private:
     QCoro::Task<> dumpRetrospective();
 
     ApiClient& m_api;
-    bool m_showPresets = false;
-    bool m_showSources = false;
 
     QWidget* m_rowHost = nullptr;
     QHBoxLayout* m_row = nullptr;
@@ -57,6 +56,6 @@ private:
     ToolbarButton* m_retro = nullptr;
     ToolbarButton* m_presets = nullptr;
     ToolbarButton* m_sources = nullptr;
-    QPointer<LWPopover> m_presetsPopover;
-    QPointer<LWPopover> m_sourcesPopover;
+    LWPopoverBinding* m_presetsPopup = nullptr;
+    LWPopoverBinding* m_sourcesPopup = nullptr;
 };

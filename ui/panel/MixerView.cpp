@@ -8,35 +8,12 @@
 #include "engine/ApiClient.h"
 #include "menus/AppMixerMenu.h"
 #include "kit/LW.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWStacks.h"
 #include "panel/NotificationCenter.h"
 
 #include <QPainter>
-#include <QPalette>
 
-namespace {
-// The dark scheme for whatever stock Qt widgets the tree holds (scroll areas,
-// labels, fields): the palette colours on a black window.
-QPalette darkScheme()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, LW::bgDeep);
-    p.setColor(QPalette::Base, LW::bgRow);
-    p.setColor(QPalette::AlternateBase, LW::bgRow);
-    p.setColor(QPalette::WindowText, LW::textPrimary);
-    p.setColor(QPalette::Text, LW::textPrimary);
-    p.setColor(QPalette::ButtonText, LW::textPrimary);
-    p.setColor(QPalette::Button, LW::bgRow);
-    p.setColor(QPalette::Highlight, LW::copper);
-    p.setColor(QPalette::HighlightedText, LW::textPrimary);
-    p.setColor(QPalette::PlaceholderText, LW::textTertiary);
-    p.setColor(QPalette::ToolTipBase, LW::bgRow);
-    p.setColor(QPalette::ToolTipText, LW::textPrimary);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, LW::textTertiary);
-    return p;
-}
-}  // namespace
 
 MixerView::MixerView(std::optional<MainTab> initialTab, QWidget* parent)
     : MixerView(ApiClient::shared(), initialTab, parent)
@@ -44,14 +21,16 @@ MixerView::MixerView(std::optional<MainTab> initialTab, QWidget* parent)
 }
 
 MixerView::MixerView(ApiClient& client, std::optional<MainTab> initialTab, QWidget* parent)
-    : QWidget(parent),
+    : LWSurface(parent),
       m_api(client),
       // The remembered tab is read only when no tab is given.
       m_tab(initialTab ? *initialTab : MainTab::stored()),
       m_remembersTab(!initialTab.has_value())
 {
     setMinimumSize(kMinimumSize);
-    setPalette(darkScheme());
+    // The dark scheme for the stock Qt widgets the tree holds (scroll areas,
+    // labels, fields) and for the tooltips they show.
+    lwUsePanelLook(this);
     setAutoFillBackground(false);
 
     m_stack = lwVStack(this, 0);
@@ -147,7 +126,3 @@ void MixerView::refreshBanner()
         m_banner->setMessage(status ? status->status : tr("Engine not running"));
 }
 
-void MixerView::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), LW::bgDeep);
-}

@@ -16,6 +16,8 @@
 #include "panel/MainTab.h"
 
 #include <QPointer>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -29,7 +31,7 @@ class TabHeading;
 class TopBar;
 class QVBoxLayout;
 
-class MixerView : public QWidget {
+class MixerView : public LWSurface {
     Q_OBJECT
 public:
     // The panel's and the screenshot renderer's initialiser: the client is the
@@ -49,8 +51,6 @@ public:
     // either its status is unknown or it is not running.
     static bool permissionBannerDue(bool isConnected, const std::optional<EngineStatus>& status);
 
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void select(MainTab tab);

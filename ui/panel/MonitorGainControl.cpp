@@ -1,11 +1,13 @@
 #include "panel/MonitorGainControl.h"
 
 #include "kit/LW.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWFonts.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,16 +41,11 @@ MonitorGainControl::MonitorGainControl(double value, std::function<void(double)>
     m_slider->setRange(toSteps(kMinDb), toSteps(kMaxDb));
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
-    m_slider->setFixedWidth(90);
+    m_slider->setFixedWidth(kSliderWidth);
     m_slider->setFixedHeight(14);
     m_slider->setFocusPolicy(Qt::NoFocus);
     m_slider->setAccessibleName(tr("Monitor gain"));
-    m_slider->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 3px; border-radius: 1px; background: %1; }"
-                       "QSlider::sub-page:horizontal { height: 3px; border-radius: 1px; background: %2; }"
-                       "QSlider::handle:horizontal { width: 10px; height: 10px; margin: -4px 0; "
-                       "border-radius: 5px; background: #d9d9d9; }")
-            .arg(QStringLiteral("rgba(255, 255, 255, 46)"), LW::copper.name()));
+    m_slider->setStyleSheet(lwSliderStyleSheet(10));
     m_slider->installEventFilter(this);
 
     m_readout = new LWText(QString(), lwSystemFont(9, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
@@ -76,6 +73,26 @@ void MonitorGainControl::setValue(double value)
 {
     m_value = value;
     showCurrent();
+}
+
+void MonitorGainControl::setSliderWidth(int width)
+{
+    width = std::clamp(width, kMinSliderWidth, kSliderWidth);
+    if (width == m_slider->width() && m_slider->minimumWidth() == width)
+        return;
+    m_slider->setFixedWidth(width);
+    updateGeometry();
+}
+
+void MonitorGainControl::setCompact(bool compact)
+{
+    auto* stack = static_cast<QBoxLayout*>(layout());
+    const QMargins margins = compact ? QMargins(4, 5, 4, 5) : QMargins(10, 5, 10, 5);
+    if (stack->contentsMargins() == margins)
+        return;
+    stack->setContentsMargins(margins);
+    stack->setSpacing(compact ? 3 : 6);
+    updateGeometry();
 }
 
 QString MonitorGainControl::readoutText(double db)

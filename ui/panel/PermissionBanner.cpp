@@ -8,6 +8,7 @@
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
 #include "kit/PrimaryButtonLabel.h"
+#include "kit/WrappingText.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -21,18 +22,11 @@ PermissionBanner::PermissionBanner(ApiClient& client, QString message, QWidget* 
 
     auto* texts = lwVStack(nullptr, 2);
     auto* title = new LWText(tr("Audio permission needed"), lwSystemFont(11, QFont::DemiBold), LW::textPrimary);
-    m_message = new QLabel;
+    // The engine's text as it is (never read as markup), on at most two
+    // lines; a longer one ends with "…".
+    m_message = new WrappingText(QString(), lwSystemFont(9), LW::textSecondary);
+    m_message->setMaximumLines(2);
     m_message->setObjectName(QStringLiteral("permissionMessage"));
-    m_message->setFont(lwSystemFont(9));
-    // The engine's text is shown as it is, never read as markup.
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, LW::textSecondary);
-    m_message->setPalette(palette);
-    // At most two lines: the label never grows taller than two lines of its font.
-    m_message->setMaximumHeight(2 * QFontMetrics(m_message->font()).lineSpacing());
-    m_message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     texts->addWidget(title, 0, Qt::AlignLeft);
     texts->addWidget(m_message);
 
@@ -54,7 +48,7 @@ void PermissionBanner::setMessage(const QString& message)
 
 QString PermissionBanner::message() const
 {
-    return m_message->text();
+    return m_message->fullText();
 }
 
 void PermissionBanner::paintEvent(QPaintEvent*)

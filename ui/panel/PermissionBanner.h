@@ -4,6 +4,8 @@
 // settings. Its owner decides when it is shown. Main thread only.
 #pragma once
 
+#include "kit/WrappingText.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -26,6 +28,6 @@ private:
     QCoro::Task<> openPermissions();
 
     ApiClient& m_api;
-    QLabel* m_message = nullptr;
+    WrappingText* m_message = nullptr;
     LWPlainButton* m_open = nullptr;
 };

@@ -11,13 +11,16 @@
 
 #include <QPainter>
 
-StatusBar::StatusBar(ApiClient& client, MainTab tab, QWidget* parent) : QWidget(parent), m_api(client), m_tab(tab)
+StatusBar::StatusBar(ApiClient& client, MainTab tab, QWidget* parent) : LWSurface(parent), m_api(client), m_tab(tab)
 {
     m_row = lwHStack(this, 8, QMargins(18, 8, 18, 8));
     m_connecting = new LWText(tr("Connecting..."), lwSystemFont(10, QFont::Normal, LWFontDesign::Monospaced),
                               LW::textTertiary);
     m_dot = new StatusDot(5, LW::meterGreen);
     m_status = lwLabel(new LWText(QString(), lwSystemFont(9), LW::textTertiary), 9, LW::textTertiary);
+    // A long engine text gives way, cut with "…", so the gap before the
+    // device capsule or the version stays.
+    m_status->setElideMode(Qt::ElideRight);
     m_version = lwLabel(new LWText(QString(), lwSystemFont(9), LW::textTertiary), 9, LW::textTertiary);
     m_connecting->setObjectName(QStringLiteral("connecting"));
     m_dot->setObjectName(QStringLiteral("engineDot"));
@@ -78,10 +81,6 @@ void StatusBar::refresh()
     m_version->setText(tr("v%1").arg(status->version));
 }
 
-void StatusBar::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), LW::bgDeep);
-}
 
 QCoro::Task<> StatusBar::selectOutputDevice(QString uid)
 {

@@ -8,6 +8,8 @@
 #include "panel/MainTab.h"
 
 #include <QCoroTask>
+#include "kit/LWSurface.h"
+
 #include <QWidget>
 
 class ApiClient;
@@ -16,7 +18,7 @@ class LWText;
 class QHBoxLayout;
 class StatusDot;
 
-class StatusBar : public QWidget {
+class StatusBar : public LWSurface {
     Q_OBJECT
 public:
     StatusBar(ApiClient& client, MainTab tab, QWidget* parent = nullptr);
@@ -24,8 +26,6 @@ public:
     void setTab(MainTab tab);
     MainTab tab() const { return m_tab; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void refresh();

@@ -1,6 +1,5 @@
 #include "panel/TopBar.h"
 
-#include "kit/PopoverEdge.h"
 #include "panel/RecordingBadge.h"
 #include "kit/StatusDot.h"
 #include "engine/ApiClient.h"
@@ -38,7 +37,11 @@ TopBar::TopBar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(clie
     m_settings->setObjectName(QStringLiteral("settings"));
     m_settings->setToolTip(tr("Settings"));
     m_settings->setAccessibleName(tr("Settings"));
-    connect(m_settings, &QAbstractButton::clicked, this, [this] { setShowSettings(!m_showSettings); });
+    // The settings hang below the gear when the panel's top leaves no room above.
+    m_settingsPopup = new LWPopoverBinding(m_settings, Qt::TopEdge, [this] { return new SettingsMenu(m_api, 120); });
+    m_settingsPopup->setObjectName(QStringLiteral("settingsPopover"));
+    connect(m_settingsPopup, &LWPopoverBinding::shownChanged, this, &TopBar::refresh);
+    connect(m_settings, &QAbstractButton::clicked, m_settingsPopup, &LWPopoverBinding::toggle);
     m_badge = new RecordingBadge;
     m_badge->setObjectName(QStringLiteral("recordingBadge"));
 
@@ -56,10 +59,8 @@ TopBar::TopBar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(clie
 
 TopBar::~TopBar()
 {
-    // The flag goes first, so the pop-up's closing report finds nothing to update.
-    m_showSettings = false;
-    if (m_popover)
-        m_popover->close();
+    // The pop-up closes with the bar, silently.
+    disconnect(m_settingsPopup, nullptr, this, nullptr);
 }
 
 void TopBar::refresh()
@@ -73,26 +74,10 @@ void TopBar::refresh()
     const auto& status = m_api.status();
     m_badge->setVisible(status && status->recording);
 
-    m_gear->setColor(m_showSettings ? LW::copperBright : LW::textSecondary);
+    m_gear->setColor(showSettings() ? LW::copperBright : LW::textSecondary);
 }
 
 void TopBar::setShowSettings(bool show)
 {
-    if (show == m_showSettings)
-        return;
-    m_showSettings = show;
-    if (show) {
-        QPointer<TopBar> self(this);
-        auto* menu = new SettingsMenu(m_api, 120);
-        m_popover = LWPopover::show(menu, m_settings, popoverEdgeAboveOrBelow(m_settings, menu), [self] {
-            if (self)
-                self->setShowSettings(false);
-        });
-        m_popover->setObjectName(QStringLiteral("settingsPopover"));
-        // Pressing the gear again closes the pop-up rather than reopening it.
-        m_popover->setAttribute(Qt::WA_NoMouseReplay);
-    } else if (m_popover) {
-        m_popover->close();
-    }
-    refresh();
+    m_settingsPopup->setShown(show);
 }

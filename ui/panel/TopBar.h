@@ -6,6 +6,7 @@
 #pragma once
 
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,19 +24,18 @@ public:
     explicit TopBar(ApiClient& client, QWidget* parent = nullptr);
     ~TopBar() override;
 
-    bool showSettings() const { return m_showSettings; }
+    bool showSettings() const { return m_settingsPopup->isShown(); }
     void setShowSettings(bool show);
 
 private:
     void refresh();
 
     ApiClient& m_api;
-    bool m_showSettings = false;
     LWText* m_title = nullptr;
     StatusDot* m_dot = nullptr;
     LWText* m_offline = nullptr;
     LWSymbol* m_gear = nullptr;
     LWPlainButton* m_settings = nullptr;
     RecordingBadge* m_badge = nullptr;
-    QPointer<LWPopover> m_popover;
+    LWPopoverBinding* m_settingsPopup = nullptr;
 };

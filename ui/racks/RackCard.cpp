@@ -115,6 +115,10 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
     stack->addSpacing(1);
     m_addButton = new LWPlainButton(new LWAddLabel(tr("Add effect")));
     m_addButton->setObjectName(QStringLiteral("addEffect"));
+    m_pickerPopup = new LWPopoverBinding(m_addButton, Qt::BottomEdge, [this] {
+        return new PluginPickerView(m_client, [this](const AvailablePlugin& p) { choose(p); });
+    });
+    m_pickerPopup->setObjectName(QStringLiteral("pluginPickerPopover"));
     connect(m_addButton, &QAbstractButton::clicked, this, &RackCard::addEffect);
     stack->addWidget(m_addButton, 0, Qt::AlignLeft);
 
@@ -123,13 +127,7 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
     setMeter(m_meterValue);
 }
 
-RackCard::~RackCard()
-{
-    if (m_popover) {
-        m_popover->disconnect();
-        delete m_popover.data();
-    }
-}
+RackCard::~RackCard() = default;  // the binding closes an open picker
 
 QList<PluginInfo> RackCard::pluginsOf(const QList<PluginInfo>& all, const QString& rackId)
 {
@@ -211,22 +209,7 @@ void RackCard::choose(const AvailablePlugin& plugin)
 
 void RackCard::setShowPluginPicker(bool show)
 {
-    if (show == m_showPluginPicker)
-        return;
-    m_showPluginPicker = show;
-    if (show) {
-        auto* picker = new PluginPickerView(m_client, [this](const AvailablePlugin& p) { choose(p); });
-        QPointer<RackCard> self(this);
-        m_popover = LWPopover::show(picker, m_addButton, Qt::BottomEdge, [self] {
-            if (self) {
-                self->m_showPluginPicker = false;
-                self->m_popover.clear();
-            }
-        });
-        m_popover->setObjectName(QStringLiteral("pluginPickerPopover"));
-    } else if (m_popover) {
-        m_popover->close();
-    }
+    m_pickerPopup->setShown(show);
 }
 
 void RackCard::paintEvent(QPaintEvent*)

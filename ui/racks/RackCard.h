@@ -10,6 +10,7 @@
 #include "engine/EngineRecords.h"
 #include "kit/LWKeyedRows.h"
 #include "kit/LWPopover.h"
+#include "kit/LWPopoverBinding.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +40,7 @@ public:
     static std::optional<MeterData::RackMeter> meterOf(const std::optional<MeterData>& meters, const QString& rackId);
 
     const RackInfo& rack() const { return m_rack; }
-    bool showPluginPicker() const { return m_showPluginPicker; }
+    bool showPluginPicker() const { return m_pickerPopup->isShown(); }
     void setShowPluginPicker(bool show);
 
 protected:
@@ -54,7 +55,6 @@ private:
     RackInfo m_rack;
     QList<PluginInfo> m_plugins;
     std::optional<MeterData::RackMeter> m_meterValue;
-    bool m_showPluginPicker = false;
 
     LWPlainButton* m_stateButton;
     LWText* m_stateText;
@@ -66,5 +66,5 @@ private:
     LWText* m_missingText;
     LWPlainButton* m_missingRemove;
     LWPlainButton* m_addButton;
-    QPointer<LWPopover> m_popover;
+    LWPopoverBinding* m_pickerPopup;
 };

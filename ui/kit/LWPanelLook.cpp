@@ -1,0 +1,82 @@
+#include "kit/LWPanelLook.h"
+
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
+
+#include <QMenu>
+#include <QToolTip>
+#include <QWidget>
+
+namespace {
+QString rgba(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+// A palette colour at `opacity` over the panel's black, as an opaque colour.
+QColor overDeep(const QColor& colour, qreal opacity)
+{
+    const auto mix = [&](qreal c, qreal under) { return c * opacity + under * (1 - opacity); };
+    return QColor::fromRgbF(float(mix(colour.redF(), LW::bgDeep.redF())), float(mix(colour.greenF(), LW::bgDeep.greenF())),
+                            float(mix(colour.blueF(), LW::bgDeep.blueF())));
+}
+}  // namespace
+
+QPalette lwPanelPalette()
+{
+    QPalette p;
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
+                      QPalette::ToolTipBase})
+        p.setColor(role, role == QPalette::Window ? LW::bgDeep : LW::bgRow);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText,
+                      QPalette::HighlightedText})
+        p.setColor(role, LW::textPrimary);
+    p.setColor(QPalette::Highlight, LW::copper);
+    p.setColor(QPalette::PlaceholderText, LW::textTertiary);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, LW::textTertiary);
+    return p;
+}
+
+void lwUsePanelLook()
+{
+    static bool used = false;
+    if (used)
+        return;
+    used = true;
+    QToolTip::setPalette(lwPanelPalette());
+    QToolTip::setFont(lwSystemFont(10));
+}
+
+void lwUsePanelLook(QWidget* window)
+{
+    lwUsePanelLook();
+    window->setPalette(lwPanelPalette());
+}
+
+void lwStyleMenu(QMenu* menu)
+{
+    lwUsePanelLook(menu);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; }"
+                                       "QMenu::item { padding: 3px 14px; }"
+                                       "QMenu::item:selected { background: %4; }")
+                            .arg(rgba(LW::bgDeep), rgba(LW::textPrimary), rgba(LW::border), rgba(LW::copper)));
+}
+
+QString lwSliderStyleSheet(int knob)
+{
+    const int radius = knob / 2;
+    return QStringLiteral("QSlider::groove:horizontal { height: 3px; border-radius: 1px; background: %1; }"
+                          "QSlider::sub-page:horizontal { height: 3px; border-radius: 1px; background: %2; }"
+                          "QSlider::handle:horizontal { width: %3px; height: %3px; margin: -%4px 0; "
+                          "border-radius: %5px; background: %6; }")
+        .arg(rgba(LW::withOpacity(LW::textPrimary, 0.18)), rgba(LW::copper))
+        .arg(knob)
+        .arg(radius - 1)
+        .arg(radius)
+        .arg(rgba(overDeep(LW::textPrimary, 0.85)));
+}

@@ -1,0 +1,28 @@
+// The panel's dark look for what Qt draws itself: stock widgets, pop-up
+// windows, menus and tooltips. A pop-up is a window of its own and inherits
+// nothing from the panel, so every window the kit opens takes it from here.
+// Main thread only.
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+class QMenu;
+class QWidget;
+
+// The palette colours in the roles Qt's stock widgets read, on a black window.
+QPalette lwPanelPalette();
+
+// Gives tooltips the panel's palette and font. Idempotent; the root view and
+// every pop-up call it, so no view needs to.
+void lwUsePanelLook();
+
+// A top-level window of the panel (a pop-up, a menu) in the panel's palette.
+void lwUsePanelLook(QWidget* window);
+
+// A drop-down menu in the panel's look: palette, one style sheet for all.
+void lwStyleMenu(QMenu* menu);
+
+// The one style sheet of the panel's horizontal sliders: a thin track, the
+// part before the knob in copper, a round light knob `knob` points across.
+QString lwSliderStyleSheet(int knob);
