@@ -152,7 +152,7 @@ TEST_P(AppMixerReattachCases, SavedRoutesAreSentForRunningApps)
     EXPECT_EQ(body["muted"].toBool(), true);
     EXPECT_EQ(body["name"].toString(), "Alpha");
     ASSERT_EQ(client.appRoutes().size(), 1);
-    EXPECT_EQ(client.appRoutes()[0].pid, c.pid);
+    EXPECT_EVENTUALLY_EQ(client.appRoutes()[0].pid, c.pid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, AppMixerReattachCases, ::testing::ValuesIn(kReattachCases),
@@ -208,7 +208,7 @@ TEST_F(AppMixerMenuTest, NothingIsSentWhileHiddenAndShowingAgainStartsAfresh)
     EXPECT_TRUE(menu->isRefreshing());
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     EXPECT_EQ(engine.paths().first(), "/app-routes");
-    EXPECT_EQ(menu->rows().size(), 1);
+    EXPECT_EVENTUALLY_EQ(menu->rows().size(), 1);
 }
 
 TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
@@ -227,6 +227,7 @@ TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
     EXPECT_EQ(menu->muteAllSymbol()->name(), "speaker.wave.2.fill");
     ASSERT_TRUE(waitForRequests("/app-routes/mute-all"));
     EXPECT_EQ(lastBody("/app-routes/mute-all")["muted"].toBool(), true);
+    ASSERT_EVENTUALLY_TRUE(state().edit([](DemoEngine& e) { return e.allMuted; }));
 
     // A real change of the engine's value is mirrored.
     state().edit([](DemoEngine& e) { e.allMuted = false; });
@@ -243,6 +244,7 @@ TEST_F(AppMixerMenuTest, RefusedMuteAllKeepsTheLabelAndRereads)
     engine.clearRequests();
     click(menu->muteAllButton());
     ASSERT_TRUE(waitForRequests("/app-routes"));
+    settle();  // the label stays through the re-read's answer
     EXPECT_EQ(menu->muteAllText()->text(), "Unmute all");
 }
 

@@ -272,7 +272,7 @@ TEST_F(AppMixerRowTest, FailedUpdateIsNotReread)
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     settle(300ms);
     EXPECT_EQ(engine.count("/app-routes"), 0);
-    EXPECT_EQ(row.muteSymbol()->name(), "speaker.wave.2.fill");
+    EXPECT_EVENTUALLY_EQ(row.muteSymbol()->name(), "speaker.wave.2.fill");
 }
 
 TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
@@ -301,11 +301,11 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
 
     click(row.addEffectButton());
     ASSERT_TRUE(waitForRequests("/available"));
-    EXPECT_TRUE(row.showEffectPicker());
+    EXPECT_EVENTUALLY_TRUE(row.showEffectPicker());
     ASSERT_NE(row.pickerPopover(), nullptr);
     auto* picker = qobject_cast<PluginPickerView*>(row.pickerPopover()->content());
     ASSERT_NE(picker, nullptr);
-    ASSERT_FALSE(picker->rows().isEmpty());
+    ASSERT_EVENTUALLY_FALSE(picker->rows().isEmpty());
     const AvailablePlugin chosen = picker->rows().at(1)->plugin();
     click(picker->rows().at(1));
     EXPECT_FALSE(row.showEffectPicker());

@@ -6,6 +6,7 @@
 #include "kit/LWText.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -118,7 +119,7 @@ TEST_F(SettingsMenuTest, ShowingRereadsThePriorityList)
     EXPECT_TRUE(menu.priorityRows().isEmpty());
     present(menu);
     ASSERT_TRUE(waitForRequests("/output-priority"));
-    ASSERT_EQ(menu.priorityRows().size(), 1);
+    ASSERT_EVENTUALLY_EQ(menu.priorityRows().size(), 1);
     EXPECT_EQ(menu.priorityRows()[0]->nameView()->text(), "Headphones");
 }
 
@@ -146,8 +147,9 @@ TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
     setPriority(c.list);
     readAll();
     SettingsMenu menu(client, 120);
+    QSignalSpy reread(&client, &ApiClient::outputPriorityChanged);
     present(menu);
-    ASSERT_TRUE(waitForRequests("/output-priority"));
+    ASSERT_TRUE(eventually([&] { return reread.count() > 0; }));
     engine.clearRequests();
     SettingsPriorityRow* row = menu.priorityRows().at(c.row);
     click(c.button == PriorityCase::Up ? row->upButton()
@@ -156,7 +158,7 @@ TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
     ASSERT_TRUE(waitForRequests("/output-priority", 2));
     EXPECT_EQ(stringList(bodies("/output-priority").first()["uids"]), c.sent);
     // The rows follow the engine's list as re-read.
-    ASSERT_EQ(menu.priorityRows().size(), c.sent.size());
+    ASSERT_EVENTUALLY_EQ(menu.priorityRows().size(), c.sent.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsPriorityCases, ::testing::ValuesIn(kPriorityCases),
@@ -218,8 +220,9 @@ TEST_F(SettingsMenuTest, AddMenuOffersDevicesNotYetListedAndAppends)
     setPriority({"out-b"});
     readAll();
     SettingsMenu menu(client, 120);
+    QSignalSpy reread(&client, &ApiClient::outputPriorityChanged);
     present(menu);
-    ASSERT_TRUE(waitForRequests("/output-priority"));
+    ASSERT_TRUE(eventually([&] { return reread.count() > 0; }));
     engine.clearRequests();
     EXPECT_EQ(openAddMenu(menu, "Interface"), (QStringList{"Speakers", "Interface"}));
     ASSERT_TRUE(waitForRequests("/output-priority", 2));

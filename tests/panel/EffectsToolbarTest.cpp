@@ -114,14 +114,14 @@ TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)
     click(bar.monitorToggle());
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_TRUE(lastBody("/monitor").value("on").toBool());
-    ASSERT_NE(bar.gainControl(), nullptr);
+    ASSERT_EVENTUALLY_TRUE(bar.gainControl() != nullptr);
     EXPECT_FALSE(bar.gainControl()->hasLocalValue());
 
     engine.clearRequests();
     click(bar.monitorToggle());
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_FALSE(lastBody("/monitor").value("on").toBool());
-    EXPECT_EQ(bar.gainControl(), nullptr);
+    EXPECT_EVENTUALLY_TRUE(bar.gainControl() == nullptr);
 }
 
 TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
@@ -156,7 +156,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     EXPECT_DOUBLE_EQ(lastBody("/monitor/gain").value("db").toDouble(), dragged);
     // The refreshed status carries the new gain, and the same control shows it.
     EXPECT_EQ(bar.gainControl(), gain);
-    EXPECT_EQ(gain->readout()->text(), MonitorGainControl::readoutText(dragged));
+    EXPECT_EVENTUALLY_EQ(gain->readout()->text(), MonitorGainControl::readoutText(dragged));
 }
 
 struct RecordCase {
@@ -189,7 +189,7 @@ TEST_F(EffectsToolbarTest, RecordAsksToStopWhileRecordingElseToStart)
         ASSERT_TRUE(waitForRequests("/status"));
         EXPECT_EQ(engine.paths(), (QList<QString>{c.request, "/status"}));
         // Only the refreshed status changes the button.
-        EXPECT_EQ(bar.recordButton()->isActive(), !c.recording);
+        EXPECT_EVENTUALLY_EQ(bar.recordButton()->isActive(), !c.recording);
     }
 }
 
@@ -214,6 +214,7 @@ TEST_F(EffectsToolbarTest, RetroSendsItsRequestAndReadsNothing)
     engine.clearRequests();
     click(bar.retroButton());
     ASSERT_TRUE(waitForRequests("/retrospective/dump"));
+    settle();  // a read would follow the answer by now
     EXPECT_EQ(engine.paths(), QList<QString>{"/retrospective/dump"});
     EXPECT_FALSE(bar.retroButton()->isActive());
 }
@@ -258,10 +259,9 @@ TEST_F(EffectsToolbarTest, PresetsPressedTwiceOpensThenClosesItsPopover)
     EXPECT_TRUE(bar.presetsPopover()->isVisible());
 
     click(bar.presetsButton());
-    QTest::qWait(50);
-    EXPECT_FALSE(bar.showPresets());
-    EXPECT_FALSE(bar.presetsButton()->isActive());
-    EXPECT_EQ(bar.presetsPopover(), nullptr);
+    EXPECT_EVENTUALLY_FALSE(bar.showPresets());
+    EXPECT_EVENTUALLY_FALSE(bar.presetsButton()->isActive());
+    EXPECT_EVENTUALLY_TRUE(bar.presetsPopover() == nullptr);
     EXPECT_EQ(engine.count("/presets"), 0) << "the button itself talks to no engine";
 }
 

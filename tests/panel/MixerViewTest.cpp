@@ -133,6 +133,7 @@ TEST_F(MixerViewTest, OpenSettingsAsksTheEngineAndReadsNothing)
     engine.clearRequests();
     click(view.permissionBanner()->openSettingsButton());
     ASSERT_TRUE(waitForRequests("/open-permissions"));
+    settle();  // a read would follow the answer by now
     EXPECT_EQ(engine.paths(), QList<QString>{"/open-permissions"});
 }
 
@@ -165,10 +166,9 @@ TEST_F(MixerViewTest, SettingsGearIsBrightExactlyWhileItsPopoverIsOpen)
     EXPECT_TRUE(top->showSettings());
     EXPECT_EQ(top->settingsSymbol()->color(), LW::copperBright);
     click(top->settingsButton());
-    QTest::qWait(50);
-    EXPECT_FALSE(top->showSettings());
-    EXPECT_EQ(top->settingsPopover(), nullptr);
-    EXPECT_EQ(top->settingsSymbol()->color(), LW::textSecondary);
+    EXPECT_EVENTUALLY_FALSE(top->showSettings());
+    EXPECT_EVENTUALLY_TRUE(top->settingsPopover() == nullptr);
+    EXPECT_EVENTUALLY_EQ(top->settingsSymbol()->color(), LW::textSecondary);
 }
 
 struct RackCase {

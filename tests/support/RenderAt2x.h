@@ -5,8 +5,9 @@
 #include <QImage>
 #include <QLayout>
 
-#include <cmath>
 #include <QWidget>
+
+#include <cmath>
 
 inline QImage renderAt2x(QWidget* widget, const QColor& background = Qt::black)
 {
@@ -33,4 +34,19 @@ inline QColor over(const QColor& color, qreal opacity, const QColor& background)
     const qreal a = color.alphaF() * opacity;
     return QColor::fromRgbF(color.redF() * a + background.redF() * (1 - a), color.greenF() * a + background.greenF() * (1 - a),
                             color.blueF() * a + background.blueF() * (1 - a));
+}
+
+// Whether `colour` is drawn anywhere over `part`, a widget inside `root`, in
+// `image`, a 2x render of `root`. A part that is not shown is not drawn.
+inline bool drawnOver(const QImage& image, const QWidget* root, const QWidget* part, const QColor& colour,
+                      int tolerance = 24)
+{
+    if (!part || !(part == root || part->isVisibleTo(root)))
+        return false;
+    const QRect area = QRect(part->mapTo(root, QPoint(0, 0)) * 2, part->size() * 2) & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (closeTo(image.pixelColor(x, y), colour, tolerance))
+                return true;
+    return false;
 }

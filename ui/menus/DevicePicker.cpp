@@ -116,7 +116,7 @@ void DevicePicker::setMenuShown(bool shown)
     }
     m_menu = new QWidget;
     m_menu->setFixedWidth(200);
-    auto* stack = lwVStack(m_menu, 0, QMargins(0, 4, 0, 4));
+    lwVStack(m_menu, 0, QMargins(0, 4, 0, 4));  // the layout rebuildMenu fills
     rebuildMenu();
     m_popover = LWPopover::show(m_menu, this, Qt::BottomEdge, [self = QPointer<DevicePicker>(this)] {
         if (!self)
