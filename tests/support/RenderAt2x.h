@@ -36,6 +36,25 @@ inline QColor over(const QColor& color, qreal opacity, const QColor& background)
                             color.blueF() * a + background.blueF() * (1 - a));
 }
 
+// Whether a pixel that `matches` is drawn inside `area` (in points) of `image`,
+// a 2x render.
+template <typename Match>
+bool drawnIn(const QImage& image, const QRect& area, Match&& matches)
+{
+    const QRect pixels = QRect(area.topLeft() * 2, area.size() * 2) & image.rect();
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (matches(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+// Where `part`, a widget inside `root`, lies in `root`'s coordinates (in points).
+inline QRect areaOf(const QWidget* root, const QWidget* part)
+{
+    return QRect(part->mapTo(root, QPoint(0, 0)), part->size());
+}
+
 // Whether `colour` is drawn anywhere over `part`, a widget inside `root`, in
 // `image`, a 2x render of `root`. A part that is not shown is not drawn.
 inline bool drawnOver(const QImage& image, const QWidget* root, const QWidget* part, const QColor& colour,
@@ -43,10 +62,5 @@ inline bool drawnOver(const QImage& image, const QWidget* root, const QWidget* p
 {
     if (!part || !(part == root || part->isVisibleTo(root)))
         return false;
-    const QRect area = QRect(part->mapTo(root, QPoint(0, 0)) * 2, part->size() * 2) & image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (closeTo(image.pixelColor(x, y), colour, tolerance))
-                return true;
-    return false;
+    return drawnIn(image, areaOf(root, part), [&](const QColor& pixel) { return closeTo(pixel, colour, tolerance); });
 }
