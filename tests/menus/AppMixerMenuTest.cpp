@@ -52,7 +52,7 @@ protected:
         return menu;
     }
 
-    bool waitForPasses(int count) { return FakeEngine::waitUntil([&] { return passes >= count; }, 3s); }
+    bool waitForPasses(int count) { return FakeEngine::waitUntil([&] { return passes >= count; }, kEventually); }
 
     void setRoutes(std::vector<DemoEngine::Route> routes)
     {
@@ -167,11 +167,11 @@ TEST_F(AppMixerMenuTest, AppStartingWhileShownGetsItsSavedRouteWithinAPass)
     EXPECT_EQ(engine.count("/app-routes/set"), 0);
     running = {app(44, "com.example.a", "Alpha")};
     const int before = passes;
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") == 1; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") == 1; }, kEventually));
     EXPECT_EQ(passes, before + 1);
     EXPECT_EQ(lastBody("/app-routes/set")["pid"].toInteger(), 44);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.appRoutes().isEmpty() && client.appRoutes()[0].pid == 44; },
-                                      2s));
+                                      kEventually));
 }
 
 TEST_F(AppMixerMenuTest, RefusedReattachIsRetriedEveryPassWithoutReread)

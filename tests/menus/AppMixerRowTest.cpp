@@ -79,7 +79,7 @@ protected:
     QString sentChange()
     {
         FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") + engine.count("/app-routes/remove") > 0; },
-                              3s);
+                              kEventually);
         settle();
         const int sets = engine.count("/app-routes/set"), removals = engine.count("/app-routes/remove");
         if (sets + removals != 1)
@@ -284,7 +284,7 @@ TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
     ASSERT_TRUE(waitForRequests("/app-routes/plugin/remove"));
     EXPECT_EQ(lastBody("/app-routes/plugin/remove")["index"].toInteger(), 2);
     EXPECT_EQ(lastBody("/app-routes/plugin/remove")["bundle_id"].toString(), "com.example.music");
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 2; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 2; }, kEventually));
     EXPECT_EQ(row.chipNames(), (QStringList{"Glasswing EQ", "Harbor Gate"}));
 }
 
@@ -310,7 +310,7 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
     click(picker->rows().at(1));
     EXPECT_FALSE(row.showEffectPicker());
 
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, 5s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, kEventually));
     EXPECT_EQ(*row.notice(), chosen.name + " could not be loaded.");
     EXPECT_TRUE(row.noticeLabel()->isVisible());
     EXPECT_EQ(row.noticeLabel()->text(), chosen.name + " could not be loaded.");
@@ -337,7 +337,7 @@ TEST_F(AppMixerRowTest, SuccessfulAddLeavesNoNotice)
     AppMixerRow row(client, musicApp());
     present(row);
     row.addEffect(client.availablePlugins().at(0));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 1; }, 5s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 1; }, kEventually));
     settle();
     EXPECT_FALSE(row.notice().has_value());
     // Without a route, the new route is made with the defaults.

@@ -173,7 +173,7 @@ TEST_F(AudioSourcesMenuTest, TwoQuickClicksBothStartFromTheOldSet)
     auto menu = shownMenu();
     click(menu->rows().at(0));
     click(menu->rows().at(1));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 2; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 2; }, kEventually));
     // The two travel on separate connections, so either may arrive first.
     QList<QList<qint64>> sent;
     for (const QJsonObject& body : bodies("/tapped-pids"))

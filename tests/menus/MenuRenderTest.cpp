@@ -72,7 +72,7 @@ protected:
         QObject guard;
         QObject::connect(&demoClient, &ApiClient::presetsChanged, &guard, [&] { done = true; });
         demoClient.refreshAll();
-        ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, 5s));
+        ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, kEventually));
         await(demoClient.fetchAppRoutes());
         await(demoClient.fetchOutputPriority());
         await(demoClient.fetchAvailablePlugins());

@@ -122,7 +122,7 @@ TEST_F(PresetsMenuTest, RefusedSaveKeepsNameAndShowsErrorUntilASaveSucceeds)
 
     type(menu, "a/b");
     click(menu.saveButton());
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, kEventually));
     EXPECT_EQ(menu.newName(), "a/b");
     EXPECT_EQ(menu.footer()->text(), kError);
     EXPECT_EQ(menu.footer()->palette().color(QPalette::WindowText), LW::recRed);
@@ -135,13 +135,13 @@ TEST_F(PresetsMenuTest, RefusedSaveKeepsNameAndShowsErrorUntilASaveSucceeds)
     EXPECT_EQ(menu.footer()->text(), kError);
 
     click(menu.saveButton());
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !menu.saveError(); }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !menu.saveError(); }, kEventually));
     EXPECT_EQ(lastBody("/presets/save")["name"].toString(), "aStudio");
     EXPECT_EQ(menu.newName(), "");
     EXPECT_EQ(menu.footer()->text(), kHint);
     EXPECT_EQ(menu.nameField()->strokeColor(), LW::border);
     // The client re-read the list, so the new name shows up.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.presetRows().size() == 2; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.presetRows().size() == 2; }, kEventually));
     EXPECT_EQ(rowName(menu.presetRows()[1]), "aStudio");
 }
 
@@ -152,7 +152,7 @@ TEST_F(PresetsMenuTest, UnreachableEngineCountsAsRefusedSave)
     present(menu);
     type(menu, "Evening");
     click(menu.saveButton());
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, kEventually));
     EXPECT_EQ(menu.newName(), "Evening");
 }
 
@@ -177,7 +177,7 @@ TEST_F(PresetsMenuTest, ChoosingAPresetClosesAtOnceAndLoadsIt)
     click(menu.presetRows()[1]);
     // Closed before the engine has answered the load.
     EXPECT_EQ(presented, QList<bool>{false});
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, kEventually));
     EXPECT_EQ(lastBody("/presets/load")["name"].toString(), "Podcast");
     engine.release();
     settle();
@@ -190,7 +190,7 @@ TEST_F(PresetsMenuTest, NewMenuStartsWithEmptyFieldAndHint)
         present(failed);
         type(failed, "x.y");
         click(failed.saveButton());
-        ASSERT_TRUE(FakeEngine::waitUntil([&] { return failed.saveError(); }, 3s));
+        ASSERT_TRUE(FakeEngine::waitUntil([&] { return failed.saveError(); }, kEventually));
     }
     PresetsMenu reopened(client, nullptr);
     present(reopened);

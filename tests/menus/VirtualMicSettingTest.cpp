@@ -92,7 +92,7 @@ TEST_F(VirtualMicSettingTest, InstallSendsRequestAndShowsTheWaitingState)
     click(view.installButton());
     ASSERT_TRUE(waitForRequests("/virtual-mic/install"));
     // The status read that follows shows the engine waiting for the password.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.stateView()->text() == "Waiting for your password"; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.stateView()->text() == "Waiting for your password"; }, kEventually));
     EXPECT_EQ(view.installButton(), nullptr);
     EXPECT_EQ(engine.count("/virtual-mic/install"), 1);
 }

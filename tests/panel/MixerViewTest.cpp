@@ -254,7 +254,7 @@ TEST_F(MixerViewTest, StatusBarShowsThePickerOnEffectsAndTheVersionOnMixer)
             QObject guard;
             QObject::connect(&fresh, &ApiClient::presetsChanged, &guard, [&] { done = true; });
             fresh.refreshAll();
-            ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, 5s));
+            ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, kEventually));
         } else {
             await(fresh.fetchStatus());
         }
@@ -335,8 +335,7 @@ TEST_F(MixerViewTest, LeavingTheEffectsTabClosesTheToolbarPopovers)
     ASSERT_NE(popover, nullptr);
 
     NotificationCenter::defaultCenter().post(MainTab::select, QString("mixer"));
-    FakeEngine::waitUntil([&] { return popover.isNull(); }, 1s);
-    EXPECT_TRUE(popover.isNull());
+    EXPECT_EVENTUALLY_TRUE(popover.isNull());
     EXPECT_NE(view.appMixer(), nullptr);
 }
 
@@ -345,14 +344,16 @@ TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
     ApiClient polling(engine.baseURL(), ApiClient::Polling::Start);
     MixerView view(polling, MainTab::effects);
     present(view);
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.effectsPage()->micCard() != nullptr; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return view.effectsPage()->micCard() != nullptr; }, kEventually));
     for (MainTab tab : {MainTab::mixer, MainTab::effects, MainTab::mixer, MainTab::effects}) {
         NotificationCenter::defaultCenter().post(MainTab::select, tab.rawValue());
-        FakeEngine::waitUntil([] { return false; }, 200ms);
-        EXPECT_EQ(view.tab(), tab);
+        EXPECT_EVENTUALLY_EQ(view.tab(), tab);
+        // A few polls land on this tab before the next change.
+        const int polls = engine.count("/meters");
+        EXPECT_TRUE(eventually([&] { return engine.count("/meters") >= polls + 3; }));
     }
-    EXPECT_NE(view.effectsPage()->systemCard(), nullptr);
-    EXPECT_FALSE(view.statusBar()->engineDot()->isHidden());
+    EXPECT_EVENTUALLY_TRUE(view.effectsPage()->systemCard() != nullptr);
+    EXPECT_EVENTUALLY_FALSE(view.statusBar()->engineDot()->isHidden());
 }
 
 TEST_F(MixerViewTest, MinimumSizeAndDarkBackground)
