@@ -111,6 +111,7 @@ TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)
     EffectsToolbar bar(client);
     EXPECT_EQ(bar.gainControl(), nullptr);
 
+    engine.clearRequests();  // the status read above is not the one the toggle causes
     click(bar.monitorToggle());
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_TRUE(lastBody("/monitor").value("on").toBool());
