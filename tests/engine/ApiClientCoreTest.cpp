@@ -8,9 +8,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace std::chrono_literals;
@@ -111,20 +113,21 @@ TEST(ApiClientCore, FirstFullRefreshDoesNotWaitForTheFirstTick)
     EXPECT_EQ(engine.count("/status"), 1);
 }
 
-TEST(ApiClientCore, MetersAndRoutesArePolledAboutThirtyAndTenTimesASecond)
+TEST(ApiClientCore, MetersAndRoutesArePolledThirtyAndTenTimesASecond)
 {
     FakeEngine engine;
     ApiClient client(engine.baseURL());
-    FakeEngine::waitUntil([] { return false; }, 2s);
-    // Loose bounds: a busy machine may slow the timers a little.
-    EXPECT_GE(engine.count("/meters"), 40);
-    EXPECT_LE(engine.count("/meters"), 66);
-    const int routeTicks = engine.count("/app-routes") - engine.count("/presets");  // less the full refreshes'
-    EXPECT_GE(routeTicks, 13);
-    EXPECT_LE(routeTicks, 22);
-    EXPECT_GE(engine.count("/status"), 2);
-    EXPECT_LE(engine.count("/status"), 4);
-    EXPECT_TRUE(client.meters().has_value());
+    // The timers as configured, exactly (1/30 s is 33 ms to the millisecond;
+    // 20 a second would be 50): what rates they achieve on a busy machine is
+    // for the engine benchmark to measure, not for a timed test.
+    QList<std::pair<int, bool>> timers;  // interval, single shot
+    for (const QTimer* timer : client.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (timer->isActive())
+            timers.append({timer->interval(), timer->isSingleShot()});
+    std::sort(timers.begin(), timers.end());
+    EXPECT_EQ(timers, (QList<std::pair<int, bool>>{{33, true}, {100, false}, {1000, false}}))
+        << "meters re-armed on a 1/30 s schedule, routes every 100 ms, full refresh every second";
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/meters") >= 3 && client.meters(); }, 10s));
 }
 
 TEST(ApiClientCore, EveryAssignmentNotifiesAndObserversSeeTheNewValue)

@@ -30,6 +30,20 @@ QStringList names(const QJsonValue& plugins, const QString& rack)
     return out;
 }
 
+// Reads until `condition` holds or `deadline` passes; answers whether it holds.
+// The demo engine's time-driven state changes with the clock, not on a thread,
+// so this only waits as long as the change takes.
+bool holdsWithin(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 QJsonObject route(const QJsonValue& routes, const QString& bundleId)
 {
     for (const QJsonValue& r : routes["routes"].toArray())
@@ -146,8 +160,8 @@ TEST(DemoEngine, ScanRunsWithProgressThenListsWhatItFound)
     const QJsonValue running = read(engine, "/status")["scan"];
     EXPECT_TRUE(running["active"].toBool());
     EXPECT_EQ(running["attempts"].toInteger(), 1);
-    std::this_thread::sleep_for(DemoEngine::scanDuration + std::chrono::milliseconds(50));
-    EXPECT_FALSE(read(engine, "/status")["scan"]["active"].toBool());
+    ASSERT_TRUE(holdsWithin([&] { return !read(engine, "/status")["scan"]["active"].toBool(); },
+                            DemoEngine::scanDuration + std::chrono::seconds(10)));
     EXPECT_EQ(read(engine, "/status")["scan"]["progress"].toDouble(), 1.0);
     EXPECT_GT(read(engine, "/available").toArray().size(), before);
 }
@@ -156,8 +170,8 @@ TEST(DemoEngine, MetersMove)
 {
     DemoEngine engine(true);
     const double first = read(engine, "/meters")["racks"][0]["post_l"].toDouble();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_NE(read(engine, "/meters")["racks"][0]["post_l"].toDouble(), first);
+    EXPECT_TRUE(holdsWithin([&] { return read(engine, "/meters")["racks"][0]["post_l"].toDouble() != first; },
+                            std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "kit/LWText.h"
 #include "support/RenderAt2x.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -105,8 +107,17 @@ TEST(LWLabelStyle, ShowsCapitalsWithTrackingWithoutChangingTheText)
 
 TEST(LWFonts, NamedFacesWhenTheFilesAreThere)
 {
-    if (!firstAvailable({QStringLiteral("IBMPlexMono-Medium")}, 12))
-        GTEST_SKIP() << "font files not fetched (no network at build time)";
+    // Whether the build has the files is decided by the files, not by the
+    // lookup under test: files that are there must be found.
+    bool filesThere = true;
+    for (const char* file : {"IBMPlexMono_400Regular.ttf", "IBMPlexMono_500Medium.ttf", "InstrumentSerif_400Regular.ttf"})
+        filesThere = filesThere && QFileInfo(QDir(QStringLiteral(HARMOVA_TEST_FONT_DIR)), QLatin1String(file)).size() > 0;
+#ifdef HARMOVA_FONTS_REQUIRED
+    ASSERT_TRUE(filesThere) << "this build requires the font files in " << HARMOVA_TEST_FONT_DIR;
+#endif
+    if (!filesThere)
+        GTEST_SKIP() << "font files not fetched (no registry at build time)";
+    ASSERT_TRUE(firstAvailable({QStringLiteral("IBMPlexMono-Medium")}, 12)) << "the files are there but not registered";
     const QFont bold = lwMono(12, QFont::Bold);
     EXPECT_EQ(QFontInfo(bold).family(), QStringLiteral("IBM Plex Mono"));
     EXPECT_EQ(QFontInfo(bold).styleName(), QStringLiteral("Medium")) << "no bold face is ever chosen";

@@ -69,7 +69,7 @@ protected:
         return menu;
     }
 
-    bool waitForPasses(int count) { return FakeEngine::waitUntil([&] { return passes >= count; }, 3s); }
+    bool waitForPasses(int count) { return FakeEngine::waitUntil([&] { return passes >= count; }, kEventually); }
 
     void setRoutes(std::vector<DemoEngine::Route> routes)
     {
@@ -169,7 +169,7 @@ TEST_P(AppMixerReattachCases, SavedRoutesAreSentForRunningApps)
     EXPECT_EQ(body["muted"].toBool(), true);
     EXPECT_EQ(body["name"].toString(), "Alpha");
     ASSERT_EQ(client.appRoutes().size(), 1);
-    EXPECT_EQ(client.appRoutes()[0].pid, c.pid);
+    EXPECT_EVENTUALLY_EQ(client.appRoutes()[0].pid, c.pid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, AppMixerReattachCases, ::testing::ValuesIn(kReattachCases),
@@ -184,11 +184,11 @@ TEST_F(AppMixerMenuTest, AppStartingWhileShownGetsItsSavedRouteWithinAPass)
     EXPECT_EQ(engine.count("/app-routes/set"), 0);
     running = {app(44, "com.example.a", "Alpha")};
     const int before = passes;
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") == 1; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") == 1; }, kEventually));
     EXPECT_EQ(passes, before + 1);
     EXPECT_EQ(lastBody("/app-routes/set")["pid"].toInteger(), 44);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.appRoutes().isEmpty() && client.appRoutes()[0].pid == 44; },
-                                      2s));
+                                      kEventually));
 }
 
 TEST_F(AppMixerMenuTest, RefusedReattachIsRetriedEveryPassWithoutReread)
@@ -225,7 +225,7 @@ TEST_F(AppMixerMenuTest, NothingIsSentWhileHiddenAndShowingAgainStartsAfresh)
     EXPECT_TRUE(menu->isRefreshing());
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     EXPECT_EQ(engine.paths().first(), "/app-routes");
-    EXPECT_EQ(rows(menu).size(), 1);
+    EXPECT_EVENTUALLY_EQ(rows(menu).size(), 1);
 }
 
 TEST_F(AppMixerMenuTest, MenuDestroyedMidPassSendsNoFurtherRoute)
@@ -235,7 +235,7 @@ TEST_F(AppMixerMenuTest, MenuDestroyedMidPassSendsNoFurtherRoute)
     engine.hold("/app-routes/set", "POST");
     auto menu = makeMenu();
     present(*menu);
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, kEventually));
     menu.reset();
     engine.release();
     settle(kPass * 3);
@@ -258,6 +258,7 @@ TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
     EXPECT_EQ(muteAllSymbol(menu)->name(), "speaker.wave.2.fill");
     ASSERT_TRUE(waitForRequests("/app-routes/mute-all"));
     EXPECT_EQ(lastBody("/app-routes/mute-all")["muted"].toBool(), true);
+    ASSERT_EVENTUALLY_TRUE(state().edit([](DemoEngine& e) { return e.allMuted; }));
 
     // A real change of the engine's value is mirrored.
     state().edit([](DemoEngine& e) { e.allMuted = false; });
@@ -274,6 +275,7 @@ TEST_F(AppMixerMenuTest, RefusedMuteAllKeepsTheLabelAndRereads)
     engine.clearRequests();
     click(muteAllButton(menu));
     ASSERT_TRUE(waitForRequests("/app-routes"));
+    settle();  // the label stays through the re-read's answer
     EXPECT_EQ(muteAllText(menu)->text(), "Unmute all");
 }
 

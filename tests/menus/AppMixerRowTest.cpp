@@ -102,7 +102,7 @@ protected:
     QString sentChange()
     {
         FakeEngine::waitUntil([&] { return engine.count("/app-routes/set") + engine.count("/app-routes/remove") > 0; },
-                              3s);
+                              kEventually);
         settle();
         const int sets = engine.count("/app-routes/set"), removals = engine.count("/app-routes/remove");
         if (sets + removals != 1)
@@ -295,7 +295,7 @@ TEST_F(AppMixerRowTest, FailedUpdateIsNotReread)
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     settle(300ms);
     EXPECT_EQ(engine.count("/app-routes"), 0);
-    EXPECT_EQ(muteSymbol(row)->name(), "speaker.wave.2.fill");
+    EXPECT_EVENTUALLY_EQ(muteSymbol(row)->name(), "speaker.wave.2.fill");
 }
 
 TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
@@ -307,7 +307,7 @@ TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
     ASSERT_TRUE(waitForRequests("/app-routes/plugin/remove"));
     EXPECT_EQ(lastBody("/app-routes/plugin/remove")["index"].toInteger(), 2);
     EXPECT_EQ(lastBody("/app-routes/plugin/remove")["bundle_id"].toString(), "com.example.music");
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 2; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 2; }, kEventually));
     EXPECT_EQ(row.chipNames(), (QStringList{"Glasswing EQ", "Harbor Gate"}));
 }
 
@@ -324,16 +324,16 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
 
     click(addEffectButton(row));
     ASSERT_TRUE(waitForRequests("/available"));
-    EXPECT_TRUE(row.showEffectPicker());
+    EXPECT_EVENTUALLY_TRUE(row.showEffectPicker());
     ASSERT_NE(pickerPopover(row), nullptr);
     auto* picker = qobject_cast<PluginPickerView*>(pickerPopover(row)->content());
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return pickerRows(picker).size() > 1; }, 5s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return pickerRows(picker).size() > 1; }, kEventually));
     const QString chosenName = pickerRows(picker).at(1);
     clickPickerRow(picker, 1);
     EXPECT_FALSE(row.showEffectPicker());
 
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, 5s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.notice().has_value(); }, kEventually));
     EXPECT_EQ(*row.notice(), chosenName + " could not be loaded.");
     EXPECT_TRUE(noticeLabel(row)->isVisible());
     EXPECT_EQ(noticeLabel(row)->text(), chosenName + " could not be loaded.");
@@ -360,7 +360,7 @@ TEST_F(AppMixerRowTest, SuccessfulAddLeavesNoNotice)
     AppMixerRow row(client, musicApp());
     present(row);
     row.addEffect(client.availablePlugins().at(0));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 1; }, 5s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return row.chipNames().size() == 1; }, kEventually));
     settle();
     EXPECT_FALSE(row.notice().has_value());
     // Without a route, the new route is made with the defaults.

@@ -170,14 +170,13 @@ TEST_P(AudioSourcesClickCases, SendsTheWholeSet)
     ASSERT_TRUE(lastBody("/tapped-pids")["pids"].isArray());
     // Nothing changes on screen until the status is read again.
     if (!c.statusMissing) {
-        ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.count("/status") >= 2; }, 2s));
-        settle();
+        ASSERT_TRUE(waitForRequests("/status", 2));
         QList<std::int64_t> expected;
         for (AudioSourceRow* row : rows(menu))
             if (c.sent.contains(row->pid()))
                 expected << row->pid();
-        EXPECT_EQ(marked(*menu), expected);
-        EXPECT_EQ(menu->allAppsMarked(), c.sent.isEmpty());
+        EXPECT_EVENTUALLY_EQ(marked(*menu), expected);
+        EXPECT_EVENTUALLY_EQ(menu->allAppsMarked(), c.sent.isEmpty());
     }
 }
 
@@ -191,10 +190,13 @@ TEST_F(AudioSourcesMenuTest, TwoQuickClicksBothStartFromTheOldSet)
     auto menu = shownMenu();
     click(rows(menu).at(0));
     click(rows(menu).at(1));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 2; }, 3s));
-    const auto sent = bodies("/tapped-pids");
-    EXPECT_EQ(intList(sent[0]["pids"]), QList<qint64>{7});
-    EXPECT_EQ(intList(sent[1]["pids"]), QList<qint64>{40});
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 2; }, kEventually));
+    // The two travel on separate connections, so either may arrive first.
+    QList<QList<qint64>> sent;
+    for (const QJsonObject& body : bodies("/tapped-pids"))
+        sent << intList(body["pids"]);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (QList<QList<qint64>>{{7}, {40}}));
     engine.release();
     settle();
 }

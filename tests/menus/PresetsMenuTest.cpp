@@ -135,7 +135,7 @@ TEST_F(PresetsMenuTest, RefusedSaveKeepsNameAndShowsErrorUntilASaveSucceeds)
 
     type(menu, "a/b");
     click(saveButton(&menu));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, kEventually));
     EXPECT_EQ(menu.newName(), "a/b");
     EXPECT_EQ(footer(&menu)->text(), kError);
     EXPECT_EQ(footer(&menu)->palette().color(QPalette::WindowText), LW::recRed);
@@ -148,13 +148,13 @@ TEST_F(PresetsMenuTest, RefusedSaveKeepsNameAndShowsErrorUntilASaveSucceeds)
     EXPECT_EQ(footer(&menu)->text(), kError);
 
     click(saveButton(&menu));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !menu.saveError(); }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !menu.saveError(); }, kEventually));
     EXPECT_EQ(lastBody("/presets/save")["name"].toString(), "aStudio");
     EXPECT_EQ(menu.newName(), "");
     EXPECT_EQ(footer(&menu)->text(), kHint);
     EXPECT_EQ(nameField(&menu)->strokeColor(), LW::border);
     // The client re-read the list, so the new name shows up.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return presetRows(&menu).size() == 2; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return presetRows(&menu).size() == 2; }, kEventually));
     EXPECT_EQ(rowName(presetRows(&menu)[1]), "aStudio");
 }
 
@@ -165,7 +165,7 @@ TEST_F(PresetsMenuTest, UnreachableEngineCountsAsRefusedSave)
     present(menu);
     type(menu, "Evening");
     click(saveButton(&menu));
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return menu.saveError(); }, kEventually));
     EXPECT_EQ(menu.newName(), "Evening");
 }
 
@@ -190,7 +190,7 @@ TEST_F(PresetsMenuTest, ChoosingAPresetClosesAtOnceAndLoadsIt)
     click(presetRows(&menu)[1]);
     // Closed before the engine has answered the load.
     EXPECT_EQ(presented, QList<bool>{false});
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() == 1; }, kEventually));
     EXPECT_EQ(lastBody("/presets/load")["name"].toString(), "Podcast");
     engine.release();
     settle();
@@ -203,7 +203,7 @@ TEST_F(PresetsMenuTest, NewMenuStartsWithEmptyFieldAndHint)
         present(failed);
         type(failed, "x.y");
         click(saveButton(&failed));
-        ASSERT_TRUE(FakeEngine::waitUntil([&] { return failed.saveError(); }, 3s));
+        ASSERT_TRUE(FakeEngine::waitUntil([&] { return failed.saveError(); }, kEventually));
     }
     PresetsMenu reopened(client, nullptr);
     present(reopened);

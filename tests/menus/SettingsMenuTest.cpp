@@ -9,6 +9,7 @@
 #include "kit/LWText.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -135,7 +136,7 @@ TEST_F(SettingsMenuTest, ShowingRereadsThePriorityList)
     EXPECT_TRUE(priorityRows(menu).isEmpty());
     present(menu);
     ASSERT_TRUE(waitForRequests("/output-priority"));
-    ASSERT_EQ(priorityRows(menu).size(), 1);
+    ASSERT_EVENTUALLY_EQ(priorityRows(menu).size(), 1);
     EXPECT_EQ(name(priorityRows(menu)[0]), "Headphones");
 }
 
@@ -163,8 +164,9 @@ TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
     setPriority(c.list);
     readAll();
     SettingsMenu menu(client, 120);
+    QSignalSpy reread(&client, &ApiClient::outputPriorityChanged);
     present(menu);
-    ASSERT_TRUE(waitForRequests("/output-priority"));
+    ASSERT_TRUE(eventually([&] { return reread.count() > 0; }));
     engine.clearRequests();
     SettingsPriorityRow* row = priorityRows(menu).at(c.row);
     click(c.button == PriorityCase::Up ? child<LWPlainButton>(row, "moveUp")
@@ -173,7 +175,7 @@ TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
     ASSERT_TRUE(waitForRequests("/output-priority", 2));
     EXPECT_EQ(stringList(bodies("/output-priority").first()["uids"]), c.sent);
     // The rows follow the engine's list as re-read.
-    ASSERT_EQ(priorityRows(menu).size(), c.sent.size());
+    ASSERT_EVENTUALLY_EQ(priorityRows(menu).size(), c.sent.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsPriorityCases, ::testing::ValuesIn(kPriorityCases),
@@ -235,8 +237,9 @@ TEST_F(SettingsMenuTest, AddMenuOffersDevicesNotYetListedAndAppends)
     setPriority({"out-b"});
     readAll();
     SettingsMenu menu(client, 120);
+    QSignalSpy reread(&client, &ApiClient::outputPriorityChanged);
     present(menu);
-    ASSERT_TRUE(waitForRequests("/output-priority"));
+    ASSERT_TRUE(eventually([&] { return reread.count() > 0; }));
     engine.clearRequests();
     EXPECT_EQ(openAddMenu(menu, "Interface"), (QStringList{"Speakers", "Interface"}));
     ASSERT_TRUE(waitForRequests("/output-priority", 2));

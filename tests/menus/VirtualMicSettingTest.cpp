@@ -101,7 +101,7 @@ TEST_F(VirtualMicSettingTest, InstallSendsRequestAndShowsTheWaitingState)
     click(installButton(view));
     ASSERT_TRUE(waitForRequests("/virtual-mic/install"));
     // The status read that follows shows the engine waiting for the password.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return stateView(view)->text() == "Waiting for your password"; }, 2s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return stateView(view)->text() == "Waiting for your password"; }, kEventually));
     EXPECT_EQ(installButton(view), nullptr);
     EXPECT_EQ(engine.count("/virtual-mic/install"), 1);
 }

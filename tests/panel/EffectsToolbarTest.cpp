@@ -147,17 +147,18 @@ TEST_F(EffectsToolbarTest, GainControlComesAndGoesWithMonitoringAndStartsAfresh)
     EffectsToolbar bar(client);
     EXPECT_EQ(gainControl(&bar), nullptr);
 
+    engine.clearRequests();  // the status read above is not the one the toggle causes
     click(monitorToggle(&bar));
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_TRUE(lastBody("/monitor").value("on").toBool());
-    ASSERT_NE(gainControl(&bar), nullptr);
+    ASSERT_EVENTUALLY_TRUE(gainControl(&bar) != nullptr);
     EXPECT_FALSE(gainControl(&bar)->hasLocalValue());
 
     engine.clearRequests();
     click(monitorToggle(&bar));
     ASSERT_TRUE(waitForRequests("/status"));
     EXPECT_FALSE(lastBody("/monitor").value("on").toBool());
-    EXPECT_EQ(gainControl(&bar), nullptr);
+    EXPECT_EVENTUALLY_TRUE(gainControl(&bar) == nullptr);
 }
 
 TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
@@ -192,7 +193,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     EXPECT_DOUBLE_EQ(lastBody("/monitor/gain").value("db").toDouble(), dragged);
     // The refreshed status carries the new gain, and the same control shows it.
     EXPECT_EQ(gainControl(&bar), gain);
-    EXPECT_EQ(readout(gain)->text(), MonitorGainControl::readoutText(dragged));
+    EXPECT_EVENTUALLY_EQ(readout(gain)->text(), MonitorGainControl::readoutText(dragged));
 }
 
 struct RecordCase {
@@ -225,7 +226,7 @@ TEST_F(EffectsToolbarTest, RecordAsksToStopWhileRecordingElseToStart)
         ASSERT_TRUE(waitForRequests("/status"));
         EXPECT_EQ(engine.paths(), (QList<QString>{c.request, "/status"}));
         // Only the refreshed status changes the button.
-        EXPECT_EQ(recordButton(&bar)->isActive(), !c.recording);
+        EXPECT_EVENTUALLY_EQ(recordButton(&bar)->isActive(), !c.recording);
     }
 }
 
@@ -250,6 +251,7 @@ TEST_F(EffectsToolbarTest, RetroSendsItsRequestAndReadsNothing)
     engine.clearRequests();
     click(retroButton(&bar));
     ASSERT_TRUE(waitForRequests("/retrospective/dump"));
+    settle();  // a read would follow the answer by now
     EXPECT_EQ(engine.paths(), QList<QString>{"/retrospective/dump"});
     EXPECT_FALSE(retroButton(&bar)->isActive());
 }
@@ -294,10 +296,9 @@ TEST_F(EffectsToolbarTest, PresetsPressedTwiceOpensThenClosesItsPopover)
     EXPECT_TRUE(presetsPopover(&bar)->isVisible());
 
     click(presetsButton(&bar));
-    QTest::qWait(50);
-    EXPECT_FALSE(bar.showPresets());
-    EXPECT_FALSE(presetsButton(&bar)->isActive());
-    EXPECT_EQ(presetsPopover(&bar), nullptr);
+    EXPECT_EVENTUALLY_FALSE(bar.showPresets());
+    EXPECT_EVENTUALLY_FALSE(presetsButton(&bar)->isActive());
+    EXPECT_EVENTUALLY_TRUE(presetsPopover(&bar) == nullptr);
     EXPECT_EQ(engine.count("/presets"), 0) << "the button itself talks to no engine";
 }
 

@@ -214,6 +214,7 @@ TEST_F(MixerViewTest, OpenSettingsAsksTheEngineAndReadsNothing)
     engine.clearRequests();
     click(openSettingsButton(permissionBanner(&view)));
     ASSERT_TRUE(waitForRequests("/open-permissions"));
+    settle();  // a read would follow the answer by now
     EXPECT_EQ(engine.paths(), QList<QString>{"/open-permissions"});
 }
 
@@ -246,10 +247,9 @@ TEST_F(MixerViewTest, SettingsGearIsBrightExactlyWhileItsPopoverIsOpen)
     EXPECT_TRUE(top->showSettings());
     EXPECT_EQ(settingsSymbol(top)->color(), LW::copperBright);
     click(settingsButton(top));
-    QTest::qWait(50);
-    EXPECT_FALSE(top->showSettings());
-    EXPECT_EQ(settingsPopover(top), nullptr);
-    EXPECT_EQ(settingsSymbol(top)->color(), LW::textSecondary);
+    EXPECT_EVENTUALLY_FALSE(top->showSettings());
+    EXPECT_EVENTUALLY_TRUE(settingsPopover(top) == nullptr);
+    EXPECT_EVENTUALLY_EQ(settingsSymbol(top)->color(), LW::textSecondary);
 }
 
 struct RackCase {
@@ -335,7 +335,7 @@ TEST_F(MixerViewTest, StatusBarShowsThePickerOnEffectsAndTheVersionOnMixer)
             QObject guard;
             QObject::connect(&fresh, &ApiClient::presetsChanged, &guard, [&] { done = true; });
             fresh.refreshAll();
-            ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, 5s));
+            ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, kEventually));
         } else {
             await(fresh.fetchStatus());
         }
@@ -417,8 +417,7 @@ TEST_F(MixerViewTest, LeavingTheEffectsTabClosesTheToolbarPopovers)
     ASSERT_NE(popover, nullptr);
 
     NotificationCenter::defaultCenter().post(MainTab::select, QString("mixer"));
-    FakeEngine::waitUntil([&] { return popover.isNull(); }, 1s);
-    EXPECT_TRUE(popover.isNull());
+    EXPECT_EVENTUALLY_TRUE(popover.isNull());
     EXPECT_NE(appMixer(&view), nullptr);
 }
 
@@ -427,14 +426,16 @@ TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
     ApiClient polling(engine.baseURL(), ApiClient::Polling::Start);
     MixerView view(polling, MainTab::effects);
     present(view);
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return micCard(effectsPage(&view)) != nullptr; }, 3s));
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return micCard(effectsPage(&view)) != nullptr; }, kEventually));
     for (MainTab tab : {MainTab::mixer, MainTab::effects, MainTab::mixer, MainTab::effects}) {
         NotificationCenter::defaultCenter().post(MainTab::select, tab.rawValue());
-        FakeEngine::waitUntil([] { return false; }, 200ms);
-        EXPECT_EQ(view.tab(), tab);
+        EXPECT_EVENTUALLY_EQ(view.tab(), tab);
+        // A few polls land on this tab before the next change.
+        const int polls = engine.count("/meters");
+        EXPECT_TRUE(eventually([&] { return engine.count("/meters") >= polls + 3; }));
     }
-    EXPECT_NE(systemCard(effectsPage(&view)), nullptr);
-    EXPECT_FALSE(engineDot(statusBar(&view))->isHidden());
+    EXPECT_EVENTUALLY_TRUE(systemCard(effectsPage(&view)) != nullptr);
+    EXPECT_EVENTUALLY_FALSE(engineDot(statusBar(&view))->isHidden());
 }
 
 TEST_F(MixerViewTest, MinimumSizeAndDarkBackground)

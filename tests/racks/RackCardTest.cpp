@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ struct Card {
     // The change requests (not the re-reads) that arrived within a short while.
     QList<FakeEngine::Request> changes()
     {
-        FakeEngine::waitUntil([&] { return !changeList().isEmpty(); }, 3000ms);
+        FakeEngine::waitUntil([&] { return !changeList().isEmpty(); }, 10s);
         QTest::qWait(150);  // anything more would arrive by now
         return changeList();
     }
@@ -315,11 +316,13 @@ TEST(RackCard, ACardRemovedWithItsPickerOpenTakesThePickerAlong)
                               QStringLiteral("Your microphone"), &window);
     window.resize(340, 200);
     window.show();
+    QSignalSpy fetched(&client, &ApiClient::availablePluginsChanged);
     QTest::mouseClick(addButton(card), Qt::LeftButton);
     QPointer<LWPopover> open = popover(card);
     ASSERT_TRUE(open);
     delete card;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
-    QTest::qWait(100);  // the fetch it started ends without a view to touch
+    // The fetch it started ends without a view to touch (a sanitizer build sees a touch).
+    EXPECT_TRUE(FakeEngine::waitUntil([&] { return fetched.count() > 0; }, 10s));
 }

@@ -1,6 +1,11 @@
 // What the view tests share: an in-process fake engine with a client that does
 // not poll (each test reads what it needs), waits for the engine's requests
 // and their bodies, and real mouse clicks on widgets shown offscreen.
+//
+// Waiting: a positive check waits for its own condition (EXPECT_EVENTUALLY_*),
+// never for a fixed time, so a loaded machine neither fails it nor lets it pass
+// before the thing happened. A fixed pause (settle) is only for checks that
+// something does not happen.
 #pragma once
 
 #include "FakeEngine.h"
@@ -18,6 +23,41 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
+
+// How long a positive check waits for its condition. Generous: a check that
+// holds returns at once, and only a failing one waits this long.
+inline constexpr std::chrono::milliseconds kEventually = 10s;
+
+// Spins the event loop until `condition` holds or `timeout` passes; answers
+// whether it holds. Objects whose deletion was deferred are deleted on the
+// way, as they would be back in the main loop (a nested loop skips them).
+template <typename Condition>
+bool eventually(Condition&& condition, std::chrono::milliseconds timeout = kEventually)
+{
+    return FakeEngine::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return bool(condition());
+        },
+        timeout);
+}
+
+// Checks that hold once the event loop has let the condition come true (or the
+// wait ran out); on failure they report like their plain counterparts, and
+// take a streamed message the same way.
+#define HARMOVA_AFTER_WAITING_FOR(condition)                    \
+    switch (0)                                                  \
+    case 0:                                                     \
+    default:                                                    \
+        if (eventually([&] { return bool(condition); }); false) \
+            ;                                                   \
+        else
+#define EXPECT_EVENTUALLY_EQ(actual, expected) HARMOVA_AFTER_WAITING_FOR((actual) == (expected)) EXPECT_EQ(actual, expected)
+#define ASSERT_EVENTUALLY_EQ(actual, expected) HARMOVA_AFTER_WAITING_FOR((actual) == (expected)) ASSERT_EQ(actual, expected)
+#define EXPECT_EVENTUALLY_TRUE(condition) HARMOVA_AFTER_WAITING_FOR(condition) EXPECT_TRUE(condition)
+#define ASSERT_EVENTUALLY_TRUE(condition) HARMOVA_AFTER_WAITING_FOR(condition) ASSERT_TRUE(condition)
+#define EXPECT_EVENTUALLY_FALSE(condition) HARMOVA_AFTER_WAITING_FOR(!(condition)) EXPECT_FALSE(condition)
+#define ASSERT_EVENTUALLY_FALSE(condition) HARMOVA_AFTER_WAITING_FOR(!(condition)) ASSERT_FALSE(condition)
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -67,14 +107,14 @@ protected:
         ASSERT_TRUE(FakeEngine::waitUntil([&] { return done; }, 5s));
     }
 
-    // Waits until `count` requests reached `path`, then lets pending replies land.
-    bool waitForRequests(const QString& path, int count = 1, std::chrono::milliseconds timeout = 3s)
+    // Waits until `count` requests reached `path` (their bodies are recorded
+    // then; what the views make of the answers is for EXPECT_EVENTUALLY_*).
+    bool waitForRequests(const QString& path, int count = 1, std::chrono::milliseconds timeout = kEventually)
     {
-        const bool reached = FakeEngine::waitUntil([&] { return engine.count(path) >= count; }, timeout);
-        settle();
-        return reached;
+        return eventually([&] { return engine.count(path) >= count; }, timeout);
     }
-    // Lets in-flight requests and their follow-up reads arrive and be published.
+    // A fixed pause, for checks that something does NOT happen: anything that
+    // would happen has had the time to.
     static void settle(std::chrono::milliseconds time = 150ms) { QTest::qWait(int(time.count())); }
 
     // Bodies of the requests to `path`, in arrival order.

@@ -2,10 +2,12 @@
 # for the exact font lookup, and the three font files.
 #
 # Fonts: scripts/fetch-fonts puts them into <build>/fonts at build time
-# (target harmova_fonts; nothing is fetched when they are already there, and a
-# failed fetch leaves the build green with the fallback fonts). The library
-# registers them from <program dir>/fonts, then from that build folder
-# (HARMOVA_BUILD_FONT_DIR), then from $HARMOVA_FONT_DIR.
+# (target harmova_fonts; nothing is fetched when they are already there). A
+# failed fetch prints a warning and the panel uses the fallback fonts, so a
+# machine without the registry still builds; HARMOVA_REQUIRE_FONTS (on in CI)
+# makes it fail the build instead. The library registers them from
+# <program dir>/fonts, then from that build folder (HARMOVA_BUILD_FONT_DIR),
+# then from $HARMOVA_FONT_DIR.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig)
 target_link_libraries(${target} PRIVATE PkgConfig::FONTCONFIG)
@@ -19,9 +21,14 @@ endforeach()
 qt_add_resources(${target} lw_symbols PREFIX /lw-symbols BASE ${CMAKE_CURRENT_LIST_DIR}/symbols
                  FILES ${lw_symbol_paths})
 
+option(HARMOVA_REQUIRE_FONTS "Fail the build when the panel's font files cannot be fetched" OFF)
 set(HARMOVA_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)
+set(lw_fetch_fonts ${PROJECT_SOURCE_DIR}/scripts/fetch-fonts)
+if(HARMOVA_REQUIRE_FONTS)
+  list(APPEND lw_fetch_fonts --required)
+endif()
 add_custom_target(harmova_fonts ALL
-  COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-fonts ${HARMOVA_FONT_DIR}
+  COMMAND ${lw_fetch_fonts} ${HARMOVA_FONT_DIR}
   COMMENT "Fetching the panel's font files (if missing)"
   VERBATIM)
 add_dependencies(${target} harmova_fonts)

@@ -122,8 +122,8 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
         facts = cached->facts;
     } else {
         facts.pid = pid;
-        const QByteArray environ = readProcFile(dir + QStringLiteral("/environ"));
-        for (const QByteArray& entry : environ.split('\0')) {
+        const QByteArray environment = readProcFile(dir + QStringLiteral("/environ"));
+        for (const QByteArray& entry : environment.split('\0')) {
             if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
                 facts.launchedDesktopFile = QFile::decodeName(entry.mid(26));
             else if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
