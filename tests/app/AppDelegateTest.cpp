@@ -156,7 +156,8 @@ TEST_F(AppDelegateTest, AddEffectAnswersOnlyWhileTheDelegateLives)
         owner->handleAddAppEffect(QStringLiteral("com.example.not-running|Nothing|VST3"));
         if (c.destroyedWhileReading)
             owner.reset();
-        QTest::qWaitFor([&] { return replies > 0; }, 2000);
+        const bool answered = QTest::qWaitFor([&] { return replies > 0; }, 2000);
+        EXPECT_EQ(answered, c.replies > 0) << c.why;
         EXPECT_EQ(replies, c.replies) << c.why;
     }
 }

@@ -136,7 +136,7 @@ TEST_F(EffectsToolbarTest, NarrowPanelNarrowsTheSliderFirstAndKeepsTheOtherItems
     EXPECT_EQ(sourcesButton(&bar)->width(), sourcesButton(&bar)->sizeHint().width());
 
     // With room, the slider has its full width again.
-    bar.resize(600, height(&bar));
+    bar.resize(600, bar.height());
     QCoreApplication::processEvents();
     EXPECT_EQ(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
 }
