@@ -11,7 +11,7 @@
 // True for a path, given as the file system's bytes, that is valid UTF-8 (no overlong
 // forms, no surrogates), holds no line feed or carriage return and only characters XML
 // can carry.
-bool isUsableCandidatePath (std::string_view bytes);
+bool isUsableCandidatePath(std::string_view bytes);
 
 // The same test for a path a format already holds as text.
-bool isUsableCandidatePath (const juce::String& path);
+bool isUsableCandidatePath(const juce::String& path);

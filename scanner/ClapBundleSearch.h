@@ -10,4 +10,4 @@
 // Full paths of the candidates, the folders in the order given and each folder's entries
 // in the order the file system lists them, a folder before what it holds. Folders that
 // do not exist are skipped; `recursive` false looks at the folders' own entries only.
-juce::StringArray findClapCandidates (const juce::FileSearchPath& folders, bool recursive);
+juce::StringArray findClapCandidates(const juce::FileSearchPath& folders, bool recursive);

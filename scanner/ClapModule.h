@@ -9,18 +9,17 @@
 
 #include <memory>
 
-class ClapModule
-{
+class ClapModule {
 public:
     // The module of the bundle at path (exact string, not normalised), loading it
     // when nothing holds it yet; null when it cannot be loaded. Failures are not
     // remembered: the next call tries again.
-    static std::shared_ptr<ClapModule> load (const juce::String& path);
+    static std::shared_ptr<ClapModule> load(const juce::String& path);
 
     ~ClapModule();
 
-    ClapModule (const ClapModule&) = delete;
-    ClapModule& operator= (const ClapModule&) = delete;
+    ClapModule(const ClapModule&) = delete;
+    ClapModule& operator=(const ClapModule&) = delete;
 
     // The plug-in factory; never null for a module that load() handed out.
     const clap_plugin_factory_t& factory() const { return *pluginFactory; }
@@ -39,4 +38,4 @@ private:
 
 // The file inside a bundle that holds the library: Contents/MacOS/<bundle name>, else
 // the first file in Contents/MacOS, else the bundle path itself (a plain .clap library).
-juce::File chooseClapLibraryFile (const juce::File& bundle);
+juce::File chooseClapLibraryFile(const juce::File& bundle);

@@ -5,35 +5,31 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class ClapPluginFormat : public juce::AudioPluginFormat
-{
+class ClapPluginFormat : public juce::AudioPluginFormat {
 public:
     ~ClapPluginFormat() override;
 
     juce::String getName() const override;
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
-                              const juce::String& fileOrIdentifier) override;
-    bool fileMightContainThisPluginType (const juce::String& fileOrIdentifier) override;
-    juce::String getNameOfPluginFromIdentifier (const juce::String& fileOrIdentifier) override;
-    bool pluginNeedsRescanning (const juce::PluginDescription& description) override;
-    bool doesPluginStillExist (const juce::PluginDescription& description) override;
+    void findAllTypesForFile(juce::OwnedArray<juce::PluginDescription>& results,
+                             const juce::String& fileOrIdentifier) override;
+    bool fileMightContainThisPluginType(const juce::String& fileOrIdentifier) override;
+    juce::String getNameOfPluginFromIdentifier(const juce::String& fileOrIdentifier) override;
+    bool pluginNeedsRescanning(const juce::PluginDescription& description) override;
+    bool doesPluginStillExist(const juce::PluginDescription& description) override;
     bool canScanForPlugins() const override;
     bool isTrivialToScan() const override;
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath& directoriesToSearch,
-                                             bool recursive,
-                                             bool allowPluginsWhichRequireAsynchronousInstantiation) override;
+    juce::StringArray searchPathsForPlugins(const juce::FileSearchPath& directoriesToSearch, bool recursive,
+                                            bool allowPluginsWhichRequireAsynchronousInstantiation) override;
     juce::FileSearchPath getDefaultLocationsToSearch() override;
-    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override;
+    bool requiresUnblockedMessageThreadDuringCreation(const juce::PluginDescription&) const override;
 
 private:
-    void createPluginInstance (const juce::PluginDescription& description,
-                               double initialSampleRate,
-                               int initialBufferSize,
-                               PluginCreationCallback callback) override;
+    void createPluginInstance(const juce::PluginDescription& description, double initialSampleRate,
+                              int initialBufferSize, PluginCreationCallback callback) override;
 };
 
 // Registers the stock formats (our thin subclasses of JUCE's VST3 and LV2 formats on
 // Linux) and then one ClapPluginFormat, in that order. With `onlyFormat` set, only the
 // format of exactly that name is registered (none for an unknown name): a scan of one
 // format then neither pays for the others' set-up nor leaves their files behind.
-void addHarmovaPluginFormats (juce::AudioPluginFormatManager& manager, const juce::String& onlyFormat = {});
+void addHarmovaPluginFormats(juce::AudioPluginFormatManager& manager, const juce::String& onlyFormat = {});

@@ -9,4 +9,4 @@
 // True when the file is a regular file holding a shared library (ELF, ET_DYN) for this
 // machine whose header and program headers are complete and each of whose loadable
 // segments lies wholly inside the file.
-bool isCompleteElfLibrary (const juce::File& file);
+bool isCompleteElfLibrary(const juce::File& file);

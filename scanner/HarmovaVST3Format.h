@@ -7,13 +7,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class HarmovaVST3Format : public juce::VST3PluginFormat
-{
+class HarmovaVST3Format : public juce::VST3PluginFormat {
 public:
     juce::FileSearchPath getDefaultLocationsToSearch() override;
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
-                              const juce::String& fileOrIdentifier) override;
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath& directoriesToSearch,
-                                             bool recursive,
-                                             bool allowPluginsWhichRequireAsynchronousInstantiation = false) override;
+    void findAllTypesForFile(juce::OwnedArray<juce::PluginDescription>& results,
+                             const juce::String& fileOrIdentifier) override;
+    juce::StringArray searchPathsForPlugins(const juce::FileSearchPath& directoriesToSearch, bool recursive,
+                                            bool allowPluginsWhichRequireAsynchronousInstantiation = false) override;
 };

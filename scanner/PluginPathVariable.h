@@ -7,8 +7,8 @@
 // The folders named by the variable `name` (none when it is unset or empty). A piece
 // that is not absolute follows juce::File's rules: a leading "~" is the home folder,
 // anything else is taken against the working directory.
-juce::FileSearchPath foldersFromPathVariable (const char* name);
+juce::FileSearchPath foldersFromPathVariable(const char* name);
 
 // `first`, then every folder of `then`, in order; duplicates stay (the directory
 // scanner drops redundant folders itself).
-juce::FileSearchPath joinSearchPaths (const juce::FileSearchPath& first, const juce::FileSearchPath& then);
+juce::FileSearchPath joinSearchPaths(const juce::FileSearchPath& first, const juce::FileSearchPath& then);

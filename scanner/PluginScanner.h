@@ -5,8 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PluginScannerApp : public juce::JUCEApplication
-{
+class PluginScannerApp : public juce::JUCEApplication {
 public:
     ~PluginScannerApp() override = default;
 
@@ -14,11 +13,11 @@ public:
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;
 
-    void initialise (const juce::String& commandLine) override;
+    void initialise(const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void anotherInstanceStarted(const juce::String& commandLine) override;
     void systemRequestedQuit() override;
     void suspended() override;
     void resumed() override;
-    void unhandledException (const std::exception*, const juce::String& sourceFile, int lineNumber) override;
+    void unhandledException(const std::exception*, const juce::String& sourceFile, int lineNumber) override;
 };

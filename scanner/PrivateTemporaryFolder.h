@@ -7,14 +7,13 @@
 
 #include <juce_core/juce_core.h>
 
-class PrivateTemporaryFolder
-{
+class PrivateTemporaryFolder {
 public:
-    explicit PrivateTemporaryFolder (const juce::String& prefix);
+    explicit PrivateTemporaryFolder(const juce::String& prefix);
     ~PrivateTemporaryFolder();
 
-    PrivateTemporaryFolder (const PrivateTemporaryFolder&) = delete;
-    PrivateTemporaryFolder& operator= (const PrivateTemporaryFolder&) = delete;
+    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
 
     // The folder; an empty File when it could not be made.
     const juce::File& getFolder() const { return folder; }

@@ -9,22 +9,21 @@ StandardErrorHold::StandardErrorHold()
 {
     // Whatever is already buffered is ours (or was meant to be seen): let it out first.
     std::cerr.flush();
-    std::fflush (stderr);
+    std::fflush(stderr);
 
-    const int sink = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 
     if (sink < 0)
         return;
 
-    savedDescriptor = ::fcntl (2, F_DUPFD_CLOEXEC, 3);
+    savedDescriptor = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
 
-    if (savedDescriptor >= 0 && ::dup2 (sink, 2) < 0)
-    {
-        ::close (savedDescriptor);
+    if (savedDescriptor >= 0 && ::dup2(sink, 2) < 0) {
+        ::close(savedDescriptor);
         savedDescriptor = -1;
     }
 
-    ::close (sink);
+    ::close(sink);
 }
 
 StandardErrorHold::~StandardErrorHold()
@@ -38,8 +37,8 @@ void StandardErrorHold::release()
         return;
 
     std::cerr.flush();
-    std::fflush (stderr);
-    ::dup2 (savedDescriptor, 2);
-    ::close (savedDescriptor);
+    std::fflush(stderr);
+    ::dup2(savedDescriptor, 2);
+    ::close(savedDescriptor);
     savedDescriptor = -1;
 }

@@ -4,8 +4,7 @@
 // Not thread-safe: one hold at a time, on the thread that writes our own lines.
 #pragma once
 
-class StandardErrorHold
-{
+class StandardErrorHold {
 public:
     StandardErrorHold();
     ~StandardErrorHold();
@@ -13,8 +12,8 @@ public:
     // Ends the hold early; later calls (and the destructor) do nothing.
     void release();
 
-    StandardErrorHold (const StandardErrorHold&) = delete;
-    StandardErrorHold& operator= (const StandardErrorHold&) = delete;
+    StandardErrorHold(const StandardErrorHold&) = delete;
+    StandardErrorHold& operator=(const StandardErrorHold&) = delete;
 
 private:
     int savedDescriptor = -1;

@@ -34,24 +34,29 @@ AudioServerPlugInDriverInterface gInterface = {
 
 AudioServerPlugInDriverInterface* gInterfacePtr = &gInterface;
 
-__attribute__((constructor)) static void ludwell_plugin_load() {
+__attribute__((constructor)) static void ludwell_plugin_load()
+{
     LUDWELL_LOG("Bundle loaded (constructor)");
 }
 
 extern "C" __attribute__((visibility("default"))) void* LudwellVirtualMicFactory(CFAllocatorRef,
-                                                                                 CFUUIDRef inRequestedTypeUUID) {
+                                                                                 CFUUIDRef inRequestedTypeUUID)
+{
     const bool match = CFEqual(inRequestedTypeUUID, kAudioServerPlugInTypeUUID);
     LUDWELL_LOG("Factory called, typeID match=%d", match ? 1 : 0);
     return match ? &gInterfacePtr : nullptr;
 }
 
-HRESULT queryInterface(void* inDriver, REFIID inUUID, LPVOID* outInterface) {
+HRESULT queryInterface(void* inDriver, REFIID inUUID, LPVOID* outInterface)
+{
     LUDWELL_LOG("queryInterface called");
-    if (outInterface == nullptr) return E_POINTER;
+    if (outInterface == nullptr)
+        return E_POINTER;
 
     CFUUIDRef requested = CFUUIDCreateFromUUIDBytes(nullptr, inUUID);
     const bool known = CFEqual(requested, kAudioServerPlugInDriverInterfaceUUID) || CFEqual(requested, IUnknownUUID);
-    if (requested != nullptr) CFRelease(requested);
+    if (requested != nullptr)
+        CFRelease(requested);
 
     if (!known) {
         *outInterface = nullptr;
@@ -65,15 +70,18 @@ HRESULT queryInterface(void* inDriver, REFIID inUUID, LPVOID* outInterface) {
 // The count only reports: the driver lives in static storage and is never freed.
 // Since nothing is decided on it, relaxed order is enough; atomic it must be, as
 // several control threads add and drop references at once.
-ULONG addRef(void*) {
+ULONG addRef(void*)
+{
     return gDriverState.refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-ULONG release(void*) {
+ULONG release(void*)
+{
     return gDriverState.refCount.fetch_sub(1, std::memory_order_relaxed) - 1;
 }
 
-OSStatus initialize(AudioServerPlugInDriverRef, AudioServerPlugInHostRef inHost) {
+OSStatus initialize(AudioServerPlugInDriverRef, AudioServerPlugInHostRef inHost)
+{
     // A second initialisation must not leak the mapping the first one made.
     unmapRing();
     // Field by field: the count is atomic and set on its own below.
@@ -94,28 +102,35 @@ OSStatus initialize(AudioServerPlugInDriverRef, AudioServerPlugInHostRef inHost)
 
 // The device always exists; creating it only tells the audio server its ID.
 OSStatus createDevice(AudioServerPlugInDriverRef, CFDictionaryRef, const AudioServerPlugInClientInfo*,
-                      AudioObjectID* outDeviceObjectID) {
-    if (outDeviceObjectID != nullptr) *outDeviceObjectID = kObjectIDDevice;
+                      AudioObjectID* outDeviceObjectID)
+{
+    if (outDeviceObjectID != nullptr)
+        *outDeviceObjectID = kObjectIDDevice;
     return kAudioHardwareNoError;
 }
 
-OSStatus destroyDevice(AudioServerPlugInDriverRef, AudioObjectID) {
+OSStatus destroyDevice(AudioServerPlugInDriverRef, AudioObjectID)
+{
     unmapRing();
     return kAudioHardwareNoError;
 }
 
-OSStatus addDeviceClient(AudioServerPlugInDriverRef, AudioObjectID, const AudioServerPlugInClientInfo*) {
+OSStatus addDeviceClient(AudioServerPlugInDriverRef, AudioObjectID, const AudioServerPlugInClientInfo*)
+{
     return kAudioHardwareNoError;
 }
 
-OSStatus removeDeviceClient(AudioServerPlugInDriverRef, AudioObjectID, const AudioServerPlugInClientInfo*) {
+OSStatus removeDeviceClient(AudioServerPlugInDriverRef, AudioObjectID, const AudioServerPlugInClientInfo*)
+{
     return kAudioHardwareNoError;
 }
 
-OSStatus performDeviceConfigurationChange(AudioServerPlugInDriverRef, AudioObjectID, UInt64, void*) {
+OSStatus performDeviceConfigurationChange(AudioServerPlugInDriverRef, AudioObjectID, UInt64, void*)
+{
     return kAudioHardwareNoError;
 }
 
-OSStatus abortDeviceConfigurationChange(AudioServerPlugInDriverRef, AudioObjectID, UInt64, void*) {
+OSStatus abortDeviceConfigurationChange(AudioServerPlugInDriverRef, AudioObjectID, UInt64, void*)
+{
     return kAudioHardwareNoError;
 }

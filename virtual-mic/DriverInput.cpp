@@ -26,7 +26,8 @@ public:
     IOLockGuard& operator=(const IOLockGuard&) = delete;
 };
 
-uint32_t loadField(const uint32_t& field) {
+uint32_t loadField(const uint32_t& field)
+{
     return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(field)).load(std::memory_order_relaxed);
 }
 
@@ -36,37 +37,46 @@ uint32_t loadField(const uint32_t& field) {
 // cannot be probed without the very fault this avoids. An engine that shrinks
 // the object between this check and the reads that follow still wins; the
 // check keeps that window to one block's copy.
-VirtualMicSharedRing* readableRingLocked() {
-    if (!gDriverState.ringMapped || gDriverState.ringMapping == nullptr) return nullptr;
+VirtualMicSharedRing* readableRingLocked()
+{
+    if (!gDriverState.ringMapped || gDriverState.ringMapping == nullptr)
+        return nullptr;
     struct stat info {};
-    if (fstat(gDriverState.ringDescriptor, &info) != 0 || info.st_size < off_t(kVirtualMicRingBytes)) return nullptr;
+    if (fstat(gDriverState.ringDescriptor, &info) != 0 || info.st_size < off_t(kVirtualMicRingBytes))
+        return nullptr;
     return gDriverState.ringMapping;
 }
 
 // Called with ioLock held.
-Float64 sampleRateLocked() {
+Float64 sampleRateLocked()
+{
     if (const VirtualMicSharedRing* ring = readableRingLocked()) {
         const uint32_t rate = loadField(ring->sampleRateHz);
-        if (rate != 0) return Float64(rate);
+        if (rate != 0)
+            return Float64(rate);
     }
     return kDefaultSampleRate;
 }
 
 // Called with ioLock held: whether a cycle that starts now delivers frames.
-bool deliversLocked(const VirtualMicSharedRing& ring) {
+bool deliversLocked(const VirtualMicSharedRing& ring)
+{
     return gDriverState.ioRunning && loadField(ring.magic) == kVirtualMicRingMagic &&
-           virtualMicCapacityFits(loadField(ring.capacity)) && loadField(ring.writerActive) != 0;
+        virtualMicCapacityFits(loadField(ring.capacity)) && loadField(ring.writerActive) != 0;
 }
 
-void fillSilence(float* buffer, UInt32 frames) {
+void fillSilence(float* buffer, UInt32 frames)
+{
     std::fill(buffer, buffer + size_t(frames) * 2, 0.0f);
 }
 
 }  // namespace
 
-void mapRing() {
+void mapRing()
+{
     const int fd = shm_open(kVirtualMicRingName, O_RDWR, 0644);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
 
     // An object too short today is mapped all the same: the engine may extend
     // it later, and nothing touches the mapping before checking the size.
@@ -92,7 +102,8 @@ void mapRing() {
     }
 }
 
-void unmapRing() {
+void unmapRing()
+{
     VirtualMicSharedRing* mapping = nullptr;
     int fd = -1;
     {
@@ -104,16 +115,20 @@ void unmapRing() {
         gDriverState.ringMapping = nullptr;
         gDriverState.ringMapped = false;
     }
-    if (mapping != nullptr) munmap(mapping, kVirtualMicRingBytes);
-    if (fd >= 0) close(fd);
+    if (mapping != nullptr)
+        munmap(mapping, kVirtualMicRingBytes);
+    if (fd >= 0)
+        close(fd);
 }
 
-Float64 currentSampleRate() {
+Float64 currentSampleRate()
+{
     IOLockGuard guard;
     return sampleRateLocked();
 }
 
-OSStatus startIO(AudioServerPlugInDriverRef, AudioObjectID, UInt32) {
+OSStatus startIO(AudioServerPlugInDriverRef, AudioObjectID, UInt32)
+{
     mach_timebase_info_data_t timebase{};
     mach_timebase_info(&timebase);
     bool mapped = false;
@@ -121,24 +136,28 @@ OSStatus startIO(AudioServerPlugInDriverRef, AudioObjectID, UInt32) {
         IOLockGuard guard;
         gDriverState.ioRunning = true;
         const Float64 rate = sampleRateLocked();
-        gDriverState.hostTicksPerFrame =
-            timebase.numer == 0 ? 0.0 : (Float64(timebase.denom) / Float64(timebase.numer)) * kNanosecondsPerSecond / rate;
+        gDriverState.hostTicksPerFrame = timebase.numer == 0
+            ? 0.0
+            : (Float64(timebase.denom) / Float64(timebase.numer)) * kNanosecondsPerSecond / rate;
         gDriverState.anchorHostTime = mach_absolute_time();
         gDriverState.periodCount = 0;
         mapped = gDriverState.ringMapped;
     }
-    if (!mapped) mapRing();
+    if (!mapped)
+        mapRing();
     return kAudioHardwareNoError;
 }
 
-OSStatus stopIO(AudioServerPlugInDriverRef, AudioObjectID, UInt32) {
+OSStatus stopIO(AudioServerPlugInDriverRef, AudioObjectID, UInt32)
+{
     IOLockGuard guard;
     gDriverState.ioRunning = false;
     return kAudioHardwareNoError;
 }
 
 OSStatus getZeroTimeStamp(AudioServerPlugInDriverRef, AudioObjectID, UInt32, Float64* outSampleTime,
-                          UInt64* outHostTime, UInt64* outSeed) {
+                          UInt64* outHostTime, UInt64* outSeed)
+{
     Float64 period = 0.0;
     UInt64 periods = 0;
     UInt64 anchor = 0;
@@ -152,33 +171,44 @@ OSStatus getZeroTimeStamp(AudioServerPlugInDriverRef, AudioObjectID, UInt32, Flo
         periods = gDriverState.periodCount;
         anchor = gDriverState.anchorHostTime;
     }
-    if (outSampleTime != nullptr) *outSampleTime = Float64(periods) * kZeroTimeStampPeriod;
-    if (outHostTime != nullptr) *outHostTime = anchor + UInt64(period * Float64(periods));
-    if (outSeed != nullptr) *outSeed = 1;
+    if (outSampleTime != nullptr)
+        *outSampleTime = Float64(periods) * kZeroTimeStampPeriod;
+    if (outHostTime != nullptr)
+        *outHostTime = anchor + UInt64(period * Float64(periods));
+    if (outSeed != nullptr)
+        *outSeed = 1;
     return kAudioHardwareNoError;
 }
 
-OSStatus willDoIOOperation(AudioServerPlugInDriverRef, AudioObjectID, UInt32, UInt32 inOperationID,
-                           Boolean* outWillDo, Boolean* outWillDoInPlace) {
-    if (outWillDo != nullptr) *outWillDo = inOperationID == kAudioServerPlugInIOOperationReadInput;
-    if (outWillDoInPlace != nullptr) *outWillDoInPlace = true;
+OSStatus willDoIOOperation(AudioServerPlugInDriverRef, AudioObjectID, UInt32, UInt32 inOperationID, Boolean* outWillDo,
+                           Boolean* outWillDoInPlace)
+{
+    if (outWillDo != nullptr)
+        *outWillDo = inOperationID == kAudioServerPlugInIOOperationReadInput;
+    if (outWillDoInPlace != nullptr)
+        *outWillDoInPlace = true;
     return kAudioHardwareNoError;
 }
 
 OSStatus beginIOOperation(AudioServerPlugInDriverRef, AudioObjectID, UInt32, UInt32, UInt32,
-                          const AudioServerPlugInIOCycleInfo*) {
+                          const AudioServerPlugInIOCycleInfo*)
+{
     return kAudioHardwareNoError;
 }
 
 OSStatus endIOOperation(AudioServerPlugInDriverRef, AudioObjectID, UInt32, UInt32, UInt32,
-                        const AudioServerPlugInIOCycleInfo*) {
+                        const AudioServerPlugInIOCycleInfo*)
+{
     return kAudioHardwareNoError;
 }
 
 OSStatus doIOOperation(AudioServerPlugInDriverRef, AudioObjectID, AudioObjectID, UInt32, UInt32 inOperationID,
-                       UInt32 inIOBufferFrameSize, const AudioServerPlugInIOCycleInfo*, void* ioMainBuffer, void*) {
-    if (inOperationID != kAudioServerPlugInIOOperationReadInput) return kAudioHardwareNoError;
-    if (ioMainBuffer == nullptr) return kAudioHardwareNoError;
+                       UInt32 inIOBufferFrameSize, const AudioServerPlugInIOCycleInfo*, void* ioMainBuffer, void*)
+{
+    if (inOperationID != kAudioServerPlugInIOOperationReadInput)
+        return kAudioHardwareNoError;
+    if (ioMainBuffer == nullptr)
+        return kAudioHardwareNoError;
     auto* out = static_cast<float*>(ioMainBuffer);
 
     float left[kCopyBlockFrames];
@@ -194,7 +224,8 @@ OSStatus doIOOperation(AudioServerPlugInDriverRef, AudioObjectID, AudioObjectID,
             IOLockGuard guard;
             VirtualMicSharedRing* ring = readableRingLocked();
             readable = ring != nullptr && (done > 0 || deliversLocked(*ring));
-            if (readable && block > 0) readRingBlock(*ring, block, left, right);
+            if (readable && block > 0)
+                readRingBlock(*ring, block, left, right);
         }
         if (!readable) {
             // Silence for the whole buffer, or for the rest of it if the object

@@ -9,9 +9,9 @@
 namespace {
 
 // Selectors some clients ask for that have no name of their own here.
-constexpr AudioObjectPropertySelector kPropertyCreatorCode = fourCC("crt ");        // answered like lmak
-constexpr AudioObjectPropertySelector kPropertyInputBufferList = fourCC("sca#");    // a buffer list
-constexpr AudioObjectPropertySelector kPropertyVolumeScalar = fourCC("vol ");       // a scalar
+constexpr AudioObjectPropertySelector kPropertyCreatorCode = fourCC("crt ");  // answered like lmak
+constexpr AudioObjectPropertySelector kPropertyInputBufferList = fourCC("sca#");  // a buffer list
+constexpr AudioObjectPropertySelector kPropertyVolumeScalar = fourCC("vol ");  // a scalar
 
 constexpr UInt32 kTerminalTypeMicrophone = 0x200;
 constexpr Float64 kMinimumSampleRate = 44100.0;
@@ -26,8 +26,8 @@ struct PropertyValue {
     bool logsDeviceList = false;
     alignas(8) unsigned char bytes[sizeof(AudioStreamBasicDescription)] = {};
 
-    template <typename T>
-    void set(const T& value) {
+    template<typename T> void set(const T& value)
+    {
         static_assert(sizeof(T) <= sizeof(bytes));
         std::memcpy(bytes, &value, sizeof(T));
         size = dataSize = copyBytes = sizeof(T);
@@ -41,27 +41,40 @@ struct PropertyEntry {
     Producer produce;
 };
 
-AudioClassID classOf(AudioObjectID object) {
+AudioClassID classOf(AudioObjectID object)
+{
     switch (object) {
-        case kObjectIDBox: return kAudioBoxClassID;
-        case kObjectIDDevice: return kAudioDeviceClassID;
-        case kObjectIDStream: return kAudioStreamClassID;
-        case kObjectIDVolume: return kAudioVolumeControlClassID;
-        default: return kAudioPlugInClassID;
+    case kObjectIDBox:
+        return kAudioBoxClassID;
+    case kObjectIDDevice:
+        return kAudioDeviceClassID;
+    case kObjectIDStream:
+        return kAudioStreamClassID;
+    case kObjectIDVolume:
+        return kAudioVolumeControlClassID;
+    default:
+        return kAudioPlugInClassID;
     }
 }
 
-CFStringRef nameOf(AudioObjectID object) {
+CFStringRef nameOf(AudioObjectID object)
+{
     switch (object) {
-        case kObjectIDPlugIn: return CFSTR("Harmova Virtual Mic Plugin");
-        case kObjectIDBox: return CFSTR("Harmova Virtual Mic Box");
-        case kObjectIDDevice: return CFSTR("Harmova Mic");
-        case kObjectIDStream: return CFSTR("Harmova Mic Input");
-        default: return CFSTR("Unknown");
+    case kObjectIDPlugIn:
+        return CFSTR("Harmova Virtual Mic Plugin");
+    case kObjectIDBox:
+        return CFSTR("Harmova Virtual Mic Box");
+    case kObjectIDDevice:
+        return CFSTR("Harmova Mic");
+    case kObjectIDStream:
+        return CFSTR("Harmova Mic Input");
+    default:
+        return CFSTR("Unknown");
     }
 }
 
-void ownedObjects(AudioObjectID object, AudioObjectPropertyScope scope, PropertyValue& value) {
+void ownedObjects(AudioObjectID object, AudioObjectPropertyScope scope, PropertyValue& value)
+{
     if (object == kObjectIDPlugIn) {
         value.set(AudioObjectID(kObjectIDBox));
     } else if (object == kObjectIDBox) {
@@ -72,7 +85,8 @@ void ownedObjects(AudioObjectID object, AudioObjectPropertyScope scope, Property
     }
 }
 
-void streams(AudioObjectID, AudioObjectPropertyScope scope, PropertyValue& value) {
+void streams(AudioObjectID, AudioObjectPropertyScope scope, PropertyValue& value)
+{
     if (scope == kAudioObjectPropertyScopeInput) {
         value.set(AudioObjectID(kObjectIDStream));
     } else {
@@ -80,7 +94,8 @@ void streams(AudioObjectID, AudioObjectPropertyScope scope, PropertyValue& value
     }
 }
 
-void inputBufferList(AudioObjectID, AudioObjectPropertyScope scope, PropertyValue& value) {
+void inputBufferList(AudioObjectID, AudioObjectPropertyScope scope, PropertyValue& value)
+{
     AudioBufferList list;
     std::memset(&list, 0, sizeof list);
     if (scope == kAudioObjectPropertyScopeInput) {
@@ -93,7 +108,8 @@ void inputBufferList(AudioObjectID, AudioObjectPropertyScope scope, PropertyValu
     }
 }
 
-AudioStreamBasicDescription streamFormat() {
+AudioStreamBasicDescription streamFormat()
+{
     AudioStreamBasicDescription format;
     std::memset(&format, 0, sizeof format);
     format.mSampleRate = currentSampleRate();
@@ -107,7 +123,8 @@ AudioStreamBasicDescription streamFormat() {
     return format;
 }
 
-bool deviceIsRunning() {
+bool deviceIsRunning()
+{
     os_unfair_lock_lock(&gDriverState.ioLock);
     const bool running = gDriverState.ioRunning;
     os_unfair_lock_unlock(&gDriverState.ioLock);
@@ -155,7 +172,8 @@ const PropertyEntry kPropertyTable[] = {
     {kAudioDevicePropertyTransportType, CONSTANT_U32(kAudioDeviceTransportTypeVirtual)},
     {kAudioStreamPropertyTerminalType, CONSTANT_U32(kTerminalTypeMicrophone)},
     {kAudioDevicePropertyZeroTimeStampPeriod, CONSTANT_U32(kZeroTimeStampPeriod)},
-    {kPropertyVolumeScalar, [](AudioObjectID, AudioObjectPropertyScope, PropertyValue& value) { value.set(Float32(1.0f)); }},
+    {kPropertyVolumeScalar,
+     [](AudioObjectID, AudioObjectPropertyScope, PropertyValue& value) { value.set(Float32(1.0f)); }},
     {kAudioDevicePropertyNominalSampleRate,
      [](AudioObjectID, AudioObjectPropertyScope, PropertyValue& value) { value.set(currentSampleRate()); }},
     {kAudioDevicePropertyAvailableNominalSampleRates,
@@ -171,10 +189,13 @@ const PropertyEntry kPropertyTable[] = {
 #undef CONSTANT_U32
 #undef CONSTANT_STRING
 
-const PropertyEntry* findProperty(const AudioObjectPropertyAddress* address) {
-    if (address == nullptr) return nullptr;
+const PropertyEntry* findProperty(const AudioObjectPropertyAddress* address)
+{
+    if (address == nullptr)
+        return nullptr;
     for (const PropertyEntry& entry : kPropertyTable) {
-        if (entry.selector == address->mSelector) return &entry;
+        if (entry.selector == address->mSelector)
+            return &entry;
     }
     return nullptr;
 }
@@ -182,26 +203,33 @@ const PropertyEntry* findProperty(const AudioObjectPropertyAddress* address) {
 }  // namespace
 
 Boolean hasProperty(AudioServerPlugInDriverRef, AudioObjectID inObjectID, pid_t,
-                    const AudioObjectPropertyAddress* inAddress) {
-    if (inAddress != nullptr && (inAddress->mSelector == kAudioPlugInPropertyDeviceList ||
-                                 inAddress->mSelector == kAudioBoxPropertyDeviceList)) {
+                    const AudioObjectPropertyAddress* inAddress)
+{
+    if (inAddress != nullptr &&
+        (inAddress->mSelector == kAudioPlugInPropertyDeviceList ||
+         inAddress->mSelector == kAudioBoxPropertyDeviceList)) {
         LUDWELL_LOG("hasProperty DeviceList oid=%u", unsigned(inObjectID));
     }
     return true;
 }
 
 OSStatus isPropertySettable(AudioServerPlugInDriverRef, AudioObjectID, pid_t, const AudioObjectPropertyAddress*,
-                            Boolean* outIsSettable) {
-    if (outIsSettable != nullptr) *outIsSettable = false;
+                            Boolean* outIsSettable)
+{
+    if (outIsSettable != nullptr)
+        *outIsSettable = false;
     return kAudioHardwareNoError;
 }
 
 OSStatus getPropertyDataSize(AudioServerPlugInDriverRef, AudioObjectID inObjectID, pid_t,
-                             const AudioObjectPropertyAddress* inAddress, UInt32, const void*, UInt32* outDataSize) {
-    if (outDataSize == nullptr) return kAudioHardwareIllegalOperationError;
+                             const AudioObjectPropertyAddress* inAddress, UInt32, const void*, UInt32* outDataSize)
+{
+    if (outDataSize == nullptr)
+        return kAudioHardwareIllegalOperationError;
     *outDataSize = 0;
     const PropertyEntry* entry = findProperty(inAddress);
-    if (entry == nullptr) return kAudioHardwareUnknownPropertyError;
+    if (entry == nullptr)
+        return kAudioHardwareUnknownPropertyError;
     PropertyValue value;
     entry->produce(inObjectID, inAddress->mScope, value);
     *outDataSize = value.size;
@@ -210,18 +238,22 @@ OSStatus getPropertyDataSize(AudioServerPlugInDriverRef, AudioObjectID inObjectI
 
 OSStatus getPropertyData(AudioServerPlugInDriverRef, AudioObjectID inObjectID, pid_t,
                          const AudioObjectPropertyAddress* inAddress, UInt32, const void*, UInt32 inDataSize,
-                         UInt32* outDataSize, void* outData) {
-    if (outDataSize == nullptr) return kAudioHardwareIllegalOperationError;
+                         UInt32* outDataSize, void* outData)
+{
+    if (outDataSize == nullptr)
+        return kAudioHardwareIllegalOperationError;
     *outDataSize = 0;
     const PropertyEntry* entry = findProperty(inAddress);
-    if (entry == nullptr) return kAudioHardwareUnknownPropertyError;
+    if (entry == nullptr)
+        return kAudioHardwareUnknownPropertyError;
     PropertyValue value;
     entry->produce(inObjectID, inAddress->mScope, value);
     // A missing buffer has no room at all.
     if (inDataSize < value.dataSize || (value.copyBytes > 0 && outData == nullptr)) {
         return kAudioHardwareBadPropertySizeError;
     }
-    if (value.copyBytes > 0) std::memcpy(outData, value.bytes, value.copyBytes);
+    if (value.copyBytes > 0)
+        std::memcpy(outData, value.bytes, value.copyBytes);
     *outDataSize = value.dataSize;
     if (value.logsDeviceList) {
         LUDWELL_LOG("DeviceList queried: returning device ID %u", unsigned(kObjectIDDevice));
@@ -230,6 +262,7 @@ OSStatus getPropertyData(AudioServerPlugInDriverRef, AudioObjectID inObjectID, p
 }
 
 OSStatus setPropertyData(AudioServerPlugInDriverRef, AudioObjectID, pid_t, const AudioObjectPropertyAddress*, UInt32,
-                         const void*, UInt32, const void*) {
+                         const void*, UInt32, const void*)
+{
     return kAudioHardwareNoError;
 }

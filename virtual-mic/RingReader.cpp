@@ -9,7 +9,8 @@ namespace {
 // Copies count frames (at most capacity) of one channel from consecutive slots
 // starting at the slot of frame `first`, in at most two spans (up to the end of
 // the channel, then from its start).
-void copySlots(const float* channel, uint32_t capacity, uint64_t first, uint32_t count, float* out) {
+void copySlots(const float* channel, uint32_t capacity, uint64_t first, uint32_t count, float* out)
+{
     const uint32_t begin = uint32_t(first % capacity);
     const uint32_t head = std::min(count, capacity - begin);
     std::memcpy(out, channel + begin, head * sizeof(float));
@@ -20,7 +21,8 @@ void copySlots(const float* channel, uint32_t capacity, uint64_t first, uint32_t
 // past 2^64 back to 0, and unless the capacity divides 2^64 the slot jumps
 // there too (frame 2^64 − 1 and frame 0 need not be neighbouring slots), so
 // the copy is split at the wrap.
-void copyChannel(const float* channel, uint32_t capacity, uint64_t first, uint32_t count, float* out) {
+void copyChannel(const float* channel, uint32_t capacity, uint64_t first, uint32_t count, float* out)
+{
     const uint64_t beforeWrap = uint64_t(0) - first;  // 0 stands for 2^64
     const uint32_t head = beforeWrap != 0 && beforeWrap < count ? uint32_t(beforeWrap) : count;
     copySlots(channel, capacity, first, head, out);
@@ -29,7 +31,8 @@ void copyChannel(const float* channel, uint32_t capacity, uint64_t first, uint32
 
 }  // namespace
 
-uint32_t readRingBlock(VirtualMicSharedRing& ring, uint32_t blockFrames, float* left, float* right) {
+uint32_t readRingBlock(VirtualMicSharedRing& ring, uint32_t blockFrames, float* left, float* right)
+{
     blockFrames = std::min(blockFrames, kCopyBlockFrames);
     const uint32_t capacity = std::atomic_ref<uint32_t>(ring.capacity).load(std::memory_order_relaxed);
     uint32_t taken = 0;

@@ -22,7 +22,7 @@ struct VirtualMicSharedRing {
     uint32_t writerActive;
     uint32_t reserved3;
     alignas(8) uint64_t writeIndex;  // frames written since the engine set the ring up
-    alignas(8) uint64_t readIndex;   // frames the driver has consumed
+    alignas(8) uint64_t readIndex;  // frames the driver has consumed
     // Channel 0 takes samples[0, capacity), channel 1 samples[capacity, 2 × capacity);
     // frame f lies at index f mod capacity of each.
     float samples[2 * kVirtualMicRingMaxCapacity];
@@ -39,6 +39,7 @@ static_assert(offsetof(VirtualMicSharedRing, readIndex) == 40);
 static_assert(kVirtualMicRingHeaderBytes == 48);
 static_assert(kVirtualMicRingBytes == 131120);
 
-inline bool virtualMicCapacityFits(uint32_t capacity) {
+inline bool virtualMicCapacityFits(uint32_t capacity)
+{
     return capacity >= 1 && capacity <= kVirtualMicRingMaxCapacity;
 }

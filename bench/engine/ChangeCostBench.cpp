@@ -3,8 +3,8 @@
 // would do) to the demo engine in a separate fake-engine process, and reports
 // the client's CPU time and the wall time per change.
 //   change-cost-bench [changes] [path-to-fake-engine]      (default 2000)
-#include "engine/ApiClient.h"
 #include "ProcessFigures.h"
+#include "engine/ApiClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     std::printf("%d changes, each followed by a status read, against the demo engine\n", changes);
     std::printf("change wall time: median %.3f ms, 90%% %.3f ms, 99%% %.3f ms\n", percentile(figures.changeMs, 0.5),
                 percentile(figures.changeMs, 0.9), percentile(figures.changeMs, 0.99));
-    std::printf("client CPU per change and read: %.1f us (%.2f s CPU in %.2f s)\n",
-                1e6 * figures.cpu / changes, figures.cpu, figures.wall);
+    std::printf("client CPU per change and read: %.1f us (%.2f s CPU in %.2f s)\n", 1e6 * figures.cpu / changes,
+                figures.cpu, figures.wall);
     return 0;
 }

@@ -4,8 +4,8 @@
 // quitting takes. With --misbehave the engine is a hostile one (an endless
 // reply body, an absurd Content-Length, ...; see fake-engine).
 //   engine-bench [seconds] [--misbehave KIND] [path-to-fake-engine]
-#include "engine/ApiClient.h"
 #include "ProcessFigures.h"
+#include "engine/ApiClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     }
     std::printf("%s", engine.readAll().constData());
 
-    auto client = std::make_unique<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
-                                              ApiClient::Polling::Start);
+    auto client =
+        std::make_unique<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), ApiClient::Polling::Start);
     int meterUpdates = 0;
     QObject::connect(client.get(), &ApiClient::metersChanged, [&] { ++meterUpdates; });
 

@@ -137,8 +137,9 @@ int main(int argc, char** argv)
     }
 
     QProcess engine;
-    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM), {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                                                      QStringLiteral("--available"), QString::number(available)});
+    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM),
+                 {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                  QStringLiteral("--available"), QString::number(available)});
     if (!engine.waitForStarted(5000) || !engine.waitForReadyRead(5000)) {
         std::fprintf(stderr, "picker-bench: fake-engine did not start\n");
         return 1;

@@ -2,8 +2,8 @@
 // it every 2 s while it is shown. Over a made-up session of 400 processes and
 // 300 installed applications (first call, then calls answered partly from the
 // per-process cache), and over this machine's own /proc.
-#include "platform/LinuxApplications.h"
 #include "engine/RunningAppList.h"
+#include "platform/LinuxApplications.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,8 +61,9 @@ int main(int argc, char** argv)
         writeFile(p + "/stat", QByteArray::number(pid) + " (app) S " + QByteArray::number(parent) + tail);
         writeFile(p + "/environ", environ);
         writeFile(p + "/cmdline", "/usr/bin/app" + QByteArray::number(app) + QByteArray("\0--type=x\0", 10));
-        writeFile(p + "/cgroup", "0::/user.slice/user@1000.service/app.slice/app-gnome-org.example.App"
-                                     + QByteArray::number(app) + "-" + QByteArray::number(pid) + ".scope\n");
+        writeFile(p + "/cgroup",
+                  "0::/user.slice/user@1000.service/app.slice/app-gnome-org.example.App" + QByteArray::number(app) +
+                      "-" + QByteArray::number(pid) + ".scope\n");
     }
 
     LinuxApplications made(proc, [apps] {
@@ -71,8 +72,9 @@ int main(int argc, char** argv)
     });
     const double first = millisecondsPerCall(made, 1);
     const double later = millisecondsPerCall(made, 50);
-    std::printf("made-up session, 400 processes, 300 entries: first call %.2f ms, later calls %.2f ms each, %lld listed\n",
-                first, later, qlonglong(RunningAppList::runningApps(made).size()));
+    std::printf(
+        "made-up session, 400 processes, 300 entries: first call %.2f ms, later calls %.2f ms each, %lld listed\n",
+        first, later, qlonglong(RunningAppList::runningApps(made).size()));
 
     LinuxApplications system;
     const double sysFirst = millisecondsPerCall(system, 1);

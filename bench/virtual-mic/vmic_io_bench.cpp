@@ -32,24 +32,30 @@ extern "C" void* __libc_memalign(size_t, size_t);
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
-void noteAllocation() {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+void noteAllocation()
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
-extern "C" void* malloc(size_t size) {
+extern "C" void* malloc(size_t size)
+{
     noteAllocation();
     return __libc_malloc(size);
 }
-extern "C" void* calloc(size_t count, size_t size) {
+extern "C" void* calloc(size_t count, size_t size)
+{
     noteAllocation();
     return __libc_calloc(count, size);
 }
-extern "C" void* realloc(void* p, size_t size) {
+extern "C" void* realloc(void* p, size_t size)
+{
     noteAllocation();
     return __libc_realloc(p, size);
 }
-extern "C" void* aligned_alloc(size_t alignment, size_t size) {
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
     noteAllocation();
     return __libc_memalign(alignment, size);
 }
@@ -61,9 +67,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Keeps the ring's writeIndex ahead so every request finds frames waiting.
-void advance(RingWriter& ring, uint32_t frames) { ring.setWriteIndex(ring.writeIndex() + frames); }
+void advance(RingWriter& ring, uint32_t frames)
+{
+    ring.setWriteIndex(ring.writeIndex() + frames);
+}
 
-double driverNanoseconds(DriverHost& host, RingWriter& ring, uint32_t frames, int calls, std::vector<float>& out) {
+double driverNanoseconds(DriverHost& host, RingWriter& ring, uint32_t frames, int calls, std::vector<float>& out)
+{
     auto& api = host.api();
     const auto start = Clock::now();
     for (int i = 0; i < calls; ++i) {
@@ -76,7 +86,8 @@ double driverNanoseconds(DriverHost& host, RingWriter& ring, uint32_t frames, in
 
 // The loop a reader without any policy would write: the same frames, planar to
 // interleaved, with modulo indexing.
-double loopNanoseconds(RingWriter& ring, uint32_t frames, int calls, std::vector<float>& out) {
+double loopNanoseconds(RingWriter& ring, uint32_t frames, int calls, std::vector<float>& out)
+{
     const uint32_t capacity = kVirtualMicRingMaxCapacity;
     const auto start = Clock::now();
     for (int i = 0; i < calls; ++i) {
@@ -95,7 +106,8 @@ double loopNanoseconds(RingWriter& ring, uint32_t frames, int calls, std::vector
 }
 
 // One fstat of the ring object's descriptor, as the driver makes per cycle.
-double fstatNanoseconds(int fd, int calls) {
+double fstatNanoseconds(int fd, int calls)
+{
     struct stat info {};
     off_t seen = 0;
     const auto start = Clock::now();
@@ -109,7 +121,8 @@ double fstatNanoseconds(int fd, int calls) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     DriverHost& host = DriverHost::instance(VMIC_BUNDLE_DIR);
     if (!host.loaded()) {
         std::fprintf(stderr, "cannot load the driver: %s\n", host.error().c_str());
@@ -152,12 +165,14 @@ int main() {
         }
         const double ratio = bestDriver / bestLoop;
         std::printf("%-8u %14.1f %14.1f %7.2fx %12ld\n", frames, bestDriver, bestLoop, ratio, gAllocations.load());
-        if (ratio > 2.0 || gAllocations.load() != 0) ++failures;
+        if (ratio > 2.0 || gAllocations.load() != 0)
+            ++failures;
     }
     const int fd = shm_open(kVirtualMicRingName, O_RDONLY, 0);
     if (fd >= 0) {
         double bestFstat = 1e30;
-        for (int round = 0; round < 5; ++round) bestFstat = std::min(bestFstat, fstatNanoseconds(fd, 200000));
+        for (int round = 0; round < 5; ++round)
+            bestFstat = std::min(bestFstat, fstatNanoseconds(fd, 200000));
         std::printf("one fstat of the ring object: %.1f ns\n", bestFstat);
         close(fd);
     }

@@ -4,8 +4,8 @@
 #include "clap.h"
 
 #define CLAP_CHECK_SIZE(type, bytes) CLAP_ABI_CHECK(sizeof(type) == (bytes), "size of " #type)
-#define CLAP_CHECK_OFFSET(type, field, bytes) \
-   CLAP_ABI_CHECK(offsetof(type, field) == (bytes), "offset of " #type "." #field)
+#define CLAP_CHECK_OFFSET(type, field, bytes)                                                                          \
+    CLAP_ABI_CHECK(offsetof(type, field) == (bytes), "offset of " #type "." #field)
 
 CLAP_ABI_CHECK(CLAP_NAME_SIZE == 256, "CLAP_NAME_SIZE");
 CLAP_ABI_CHECK(CLAP_PATH_SIZE == 1024, "CLAP_PATH_SIZE");

@@ -8,13 +8,13 @@ extern "C" {
 #endif
 
 typedef struct clap_audio_buffer {
-   // Exactly one of data32 and data64 is set.
-   float **data32;
-   double **data64;
-   uint32_t channel_count;
-   uint32_t latency; // latency from/to the audio interface
-   // Bit n set: channel n holds one constant value throughout the block.
-   uint64_t constant_mask;
+    // Exactly one of data32 and data64 is set.
+    float** data32;
+    double** data64;
+    uint32_t channel_count;
+    uint32_t latency;  // latency from/to the audio interface
+    // Bit n set: channel n holds one constant value throughout the block.
+    uint64_t constant_mask;
 } clap_audio_buffer_t;
 
 #ifdef __cplusplus

@@ -9,13 +9,13 @@ extern "C" {
 #endif
 
 typedef struct clap_plugin_entry {
-   clap_version_t clap_version;
+    clap_version_t clap_version;
 
-   // plugin_path is the path of the bundle (or of the library when it is not in a bundle).
-   bool(CLAP_ABI *init)(const char *plugin_path);
-   void(CLAP_ABI *deinit)(void);
-   // Answers the factory for factory_id, or null when the library has none of that kind.
-   const void *(CLAP_ABI *get_factory)(const char *factory_id);
+    // plugin_path is the path of the bundle (or of the library when it is not in a bundle).
+    bool(CLAP_ABI* init)(const char* plugin_path);
+    void(CLAP_ABI* deinit)(void);
+    // Answers the factory for factory_id, or null when the library has none of that kind.
+    const void*(CLAP_ABI* get_factory)(const char* factory_id);
 } clap_plugin_entry_t;
 
 CLAP_EXPORT extern const clap_plugin_entry_t clap_entry;

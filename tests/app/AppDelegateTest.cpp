@@ -4,11 +4,11 @@
 // the session-bus route to them is covered by the program's end-to-end tests.
 #include "app/AppDelegate.h"
 
-#include "platform/DistributedNotificationCenter.h"
-#include "panel/MixerView.h"
 #include "app/FloatingPanel.h"
 #include "panel/MainTab.h"
+#include "panel/MixerView.h"
 #include "panel/NotificationCenter.h"
+#include "platform/DistributedNotificationCenter.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -29,8 +29,8 @@ TEST(FloatingPanelTest, FirstAppearsCentredOnThePrimaryScreensAvailableArea)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     FloatingPanel panel(new QWidget);
-    EXPECT_EQ(panel.geometry().center(), QRect(area.x() + area.width() / 2 - 180, area.y() + area.height() / 2 - 380,
-                                               360, 760).center());
+    EXPECT_EQ(panel.geometry().center(),
+              QRect(area.x() + area.width() / 2 - 180, area.y() + area.height() / 2 - 380, 360, 760).center());
 }
 
 struct FirstCase {
@@ -49,7 +49,8 @@ TEST_P(FirstGeometryTest, Centres360By760)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstGeometryTest,
     ::testing::Values(FirstCase{"no screen: the 1440 x 900 stand-in", std::nullopt, QRect(540, 70, 360, 760)},
-                      FirstCase{"a screen's area with an offset", QRect(100, 30, 1920, 1050), QRect(880, 175, 360, 760)},
+                      FirstCase{"a screen's area with an offset", QRect(100, 30, 1920, 1050),
+                                QRect(880, 175, 360, 760)},
                       FirstCase{"an area smaller than the panel", QRect(0, 0, 300, 600), QRect(-30, -80, 360, 760)}));
 
 struct FitCase {
@@ -68,18 +69,18 @@ TEST_P(FitForTabTest, BackTo360WideKeepingHeightAndVerticalPosition)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitForTabTest,
-    ::testing::Values(
-        FitCase{"wide panel in the middle only narrows", QRect(200, 50, 440, 900), QRect(0, 0, 1440, 900),
-                QRect(200, 50, 360, 900)},
-        FitCase{"right edge exactly on the area's edge stays", QRect(1080, 50, 360, 760), QRect(0, 0, 1440, 900),
-                QRect(1080, 50, 360, 760)},
-        FitCase{"crossing the right edge moves left just enough", QRect(1300, 40, 400, 700), QRect(0, 0, 1440, 900),
-                QRect(1080, 40, 360, 700)},
-        FitCase{"never past the area's left edge", QRect(150, 10, 440, 600), QRect(100, 0, 300, 900),
-                QRect(100, 10, 360, 600)},
-        FitCase{"area with an offset on a second screen", QRect(3000, 0, 360, 760), QRect(1440, 0, 1600, 900),
-                QRect(2680, 0, 360, 760)},
-        FitCase{"no screen: no move", QRect(5000, 20, 440, 760), std::nullopt, QRect(5000, 20, 360, 760)}));
+    ::testing::Values(FitCase{"wide panel in the middle only narrows", QRect(200, 50, 440, 900), QRect(0, 0, 1440, 900),
+                              QRect(200, 50, 360, 900)},
+                      FitCase{"right edge exactly on the area's edge stays", QRect(1080, 50, 360, 760),
+                              QRect(0, 0, 1440, 900), QRect(1080, 50, 360, 760)},
+                      FitCase{"crossing the right edge moves left just enough", QRect(1300, 40, 400, 700),
+                              QRect(0, 0, 1440, 900), QRect(1080, 40, 360, 700)},
+                      FitCase{"never past the area's left edge", QRect(150, 10, 440, 600), QRect(100, 0, 300, 900),
+                              QRect(100, 10, 360, 600)},
+                      FitCase{"area with an offset on a second screen", QRect(3000, 0, 360, 760),
+                              QRect(1440, 0, 1600, 900), QRect(2680, 0, 360, 760)},
+                      FitCase{"no screen: no move", QRect(5000, 20, 440, 760), std::nullopt,
+                              QRect(5000, 20, 360, 760)}));
 
 TEST(FloatingPanelTest, FitToTabUsesTheScreenThePanelIsOn)
 {

@@ -105,7 +105,8 @@ protected:
     void startBus()
     {
         m_bus.setProgram(QStringLiteral("dbus-daemon"));
-        m_bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_bus.setArguments(
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         m_bus.start();
         ASSERT_TRUE(m_bus.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return m_bus.canReadLine(); }, 5s)) << "dbus-daemon printed no address";
@@ -115,8 +116,7 @@ protected:
         QDBusConnection connection = QDBusConnection::connectToBus(m_busAddress, m_listenerName);
         ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
         ASSERT_TRUE(connection.connect(QString(), QString(), QStringLiteral("com.orvane.harmova"),
-                                       QStringLiteral("addAppEffectResult"), &m_results,
-                                       SLOT(onResult(QDBusMessage))));
+                                       QStringLiteral("addAppEffectResult"), &m_results, SLOT(onResult(QDBusMessage))));
         m_listener = true;
     }
 
@@ -189,7 +189,10 @@ protected:
         ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     }
 
-    void addAppEffect(const QString& object) { send(QStringLiteral("addAppEffect"), {QStringLiteral("string:") + object}); }
+    void addAppEffect(const QString& object)
+    {
+        send(QStringLiteral("addAppEffect"), {QStringLiteral("string:") + object});
+    }
 
     // The next result, or "<none>" when none comes in time.
     QString nextResult(std::chrono::milliseconds timeout = 15s)
@@ -231,10 +234,7 @@ protected:
         return {};
     }
 
-    QStringList outputLines() const
-    {
-        return QString::fromUtf8(m_stdout).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList outputLines() const { return QString::fromUtf8(m_stdout).split(u'\n', Qt::SkipEmptyParts); }
 
     void collectOutput()
     {
@@ -288,7 +288,8 @@ TEST_F(HarmovaUIProgram, WindowAndTabRequestsAreHeardLoggedAndOnlyQuitEndsIt)
     ASSERT_EQ(m_ui.state(), QProcess::Running);
 
     send(QStringLiteral("quitUI"));
-    ASSERT_TRUE(waitUntil([&] { return m_ui.state() == QProcess::NotRunning; }, 10s)) << "quitUI did not end the program";
+    ASSERT_TRUE(waitUntil([&] { return m_ui.state() == QProcess::NotRunning; }, 10s))
+        << "quitUI did not end the program";
     EXPECT_EQ(m_ui.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_ui.exitCode(), 0);
 
@@ -299,12 +300,11 @@ TEST_F(HarmovaUIProgram, WindowAndTabRequestsAreHeardLoggedAndOnlyQuitEndsIt)
             if (line.startsWith(QStringLiteral("[HarmovaUI] ")))
                 logged << line;
         }
-        EXPECT_EQ(logged, (QStringList{"[HarmovaUI] showUI notification received",
-                                       "[HarmovaUI] showUI notification received",
-                                       "[HarmovaUI] hideUI notification received",
-                                       "[HarmovaUI] toggleUI notification received",
-                                       "[HarmovaUI] toggleUI notification received",
-                                       "[HarmovaUI] quitUI notification received"}));
+        EXPECT_EQ(
+            logged,
+            (QStringList{"[HarmovaUI] showUI notification received", "[HarmovaUI] showUI notification received",
+                         "[HarmovaUI] hideUI notification received", "[HarmovaUI] toggleUI notification received",
+                         "[HarmovaUI] toggleUI notification received", "[HarmovaUI] quitUI notification received"}));
     }
 }
 
@@ -331,11 +331,11 @@ TEST_F(HarmovaUIProgram, MalformedAddEffectRequestsGetNoReply)
     waitUntilListening();
 
     const QList<QStringList> malformed = {
-        {QStringLiteral("string:com.parlance.voicechat|Spire Limiter")},             // two fields
+        {QStringLiteral("string:com.parlance.voicechat|Spire Limiter")},  // two fields
         {QStringLiteral("string:com.parlance.voicechat|Spire Limiter|CLAP|extra")},  // four fields
-        {QStringLiteral("string:")},                                                 // one empty field
-        {QStringLiteral("int32:7")},                                                 // not a string
-        {},                                                                          // no object
+        {QStringLiteral("string:")},  // one empty field
+        {QStringLiteral("int32:7")},  // not a string
+        {},  // no object
     };
     for (const QStringList& arguments : malformed)
         send(QStringLiteral("addAppEffect"), arguments);
@@ -394,8 +394,9 @@ TEST_F(HarmovaUIProgram, AFailedAddEffectRepliesWithTheSequencesMessageUnchanged
     // With the engine gone the route for the app can never be made.
     stop(m_engine);
     addAppEffect(QStringLiteral("org.example.player|Fathom Delay|CLAP"));
-    EXPECT_EQ(nextResult(30s),
-              QStringLiteral("Example Player has not played any audio yet. Play something in it, then add the effect."));
+    EXPECT_EQ(
+        nextResult(30s),
+        QStringLiteral("Example Player has not played any audio yet. Play something in it, then add the effect."));
 }
 
 TEST_F(HarmovaUIProgram, WithoutASessionBusThePanelStillStartsAndSaysWhyOnce)
@@ -405,7 +406,9 @@ TEST_F(HarmovaUIProgram, WithoutASessionBusThePanelStillStartsAndSaysWhyOnce)
     ASSERT_EQ(m_ui.state(), QProcess::Running) << m_ui.readAllStandardError().toStdString();
     if (logGoesToStandardError()) {
         collectOutput();
-        EXPECT_EQ(QString::fromUtf8(m_stderr).count(QStringLiteral("[HarmovaUI] not listening for the engine's requests: ")), 1)
+        EXPECT_EQ(
+            QString::fromUtf8(m_stderr).count(QStringLiteral("[HarmovaUI] not listening for the engine's requests: ")),
+            1)
             << m_stderr.toStdString();
     }
 }
@@ -453,8 +456,9 @@ TEST_F(HarmovaUIProgram, RenderFramesWritesMainAndAppsPerFrameThenTheClosingLine
     EXPECT_EQ(outputLines(), QStringList{QStringLiteral("wrote 3 frames to ") + folder});
 
     QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{"apps-0000.png", "apps-0001.png", "apps-0002.png", "main-0000.png", "main-0001.png",
-                                  "main-0002.png"}));
+    EXPECT_EQ(files,
+              (QStringList{"apps-0000.png", "apps-0001.png", "apps-0002.png", "main-0000.png", "main-0001.png",
+                           "main-0002.png"}));
     EXPECT_EQ(pixelSize(folder + QStringLiteral("/main-0002.png")), QSize(720, 1520));
 }
 
@@ -478,8 +482,9 @@ TEST_F(HarmovaUIProgram, AFolderThatCannotBeMadeFailsEveryScreenWithStatus1)
     collectOutput();
     EXPECT_EQ(m_ui.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_ui.exitCode(), 1);
-    EXPECT_EQ(outputLines(), (QStringList{"FAILED main", "FAILED effects", "FAILED apps", "FAILED settings",
-                                          "FAILED presets", "FAILED sources", "FAILED picker"}));
+    EXPECT_EQ(outputLines(),
+              (QStringList{"FAILED main", "FAILED effects", "FAILED apps", "FAILED settings", "FAILED presets",
+                           "FAILED sources", "FAILED picker"}));
 }
 
 }  // namespace

@@ -21,11 +21,8 @@ TEST(ScreenshotRendererTest, FrameNamesHaveAtLeastFourDigits)
         std::int64_t counter;
         const char* expected;
     } cases[] = {
-        {"main", 0, "main-0000.png"},
-        {"apps", 7, "apps-0007.png"},
-        {"main", 9999, "main-9999.png"},
-        {"main", 10000, "main-10000.png"},
-        {"apps", 1234567, "apps-1234567.png"},
+        {"main", 0, "main-0000.png"},      {"apps", 7, "apps-0007.png"},          {"main", 9999, "main-9999.png"},
+        {"main", 10000, "main-10000.png"}, {"apps", 1234567, "apps-1234567.png"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScreenshotRenderer::frameFileName(c.name, c.counter), c.expected) << c.counter;
@@ -36,7 +33,7 @@ TEST(ScreenshotRendererTest, FrameIntervalIsOneOverTheRateWithinWhatATimerCanWai
     EXPECT_EQ(ScreenshotRenderer::frameIntervalMs(10), 100);
     EXPECT_EQ(ScreenshotRenderer::frameIntervalMs(30), 33);
     EXPECT_EQ(ScreenshotRenderer::frameIntervalMs(0.5), 2000);
-    EXPECT_EQ(ScreenshotRenderer::frameIntervalMs(1e9), 0);        // as fast as the loop goes
+    EXPECT_EQ(ScreenshotRenderer::frameIntervalMs(1e9), 0);  // as fast as the loop goes
     EXPECT_EQ(ScreenshotRenderer::frameIntervalMs(1e-300), INT_MAX);  // no overflow
 }
 
@@ -79,7 +76,8 @@ TEST_F(ShotWriteTest, AReplacedFileHoldsTheNewPicture)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("not a picture");
     old.close();
-    const auto shot = ScreenshotRenderer::makeShot(QStringLiteral("apps"), new QLabel(QStringLiteral("x")), std::nullopt);
+    const auto shot =
+        ScreenshotRenderer::makeShot(QStringLiteral("apps"), new QLabel(QStringLiteral("x")), std::nullopt);
     ASSERT_TRUE(ScreenshotRenderer::write(shot, path("apps.png")));
     EXPECT_FALSE(QImage(path("apps.png")).isNull());
 }
@@ -93,7 +91,8 @@ TEST_F(ShotWriteTest, FailuresWriteNoFile)
     EXPECT_FALSE(QFile::exists(path("sources.png")));
 
     // A folder that does not exist.
-    const auto shot = ScreenshotRenderer::makeShot(QStringLiteral("picker"), new QLabel(QStringLiteral("x")), std::nullopt);
+    const auto shot =
+        ScreenshotRenderer::makeShot(QStringLiteral("picker"), new QLabel(QStringLiteral("x")), std::nullopt);
     EXPECT_FALSE(ScreenshotRenderer::write(shot, path("missing/picker.png")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }

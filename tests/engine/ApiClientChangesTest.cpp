@@ -1,8 +1,8 @@
 // Every change operation against the in-process engine: the request it sends
 // (method, path, exact body bytes) and the re-reads that follow, in order;
 // whether the engine accepts, answers 204, refuses with garbage, or is gone.
-#include "engine/ApiClient.h"
 #include "FakeEngine.h"
+#include "engine/ApiClient.h"
 
 #include <QCoroTask>
 
@@ -16,19 +16,23 @@ using namespace std::chrono_literals;
 namespace {
 
 enum class Engine {
-    Accepts,      // 200 to every change
-    NoContent,    // 204 to every change: counts as failed
-    Refuses,      // 503 with a body that is not JSON, to changes and reads alike
+    Accepts,  // 200 to every change
+    NoContent,  // 204 to every change: counts as failed
+    Refuses,  // 503 with a body that is not JSON, to changes and reads alike
     Unreachable,  // nothing listens any more
 };
 
 const char* engineName(Engine e)
 {
     switch (e) {
-    case Engine::Accepts: return "Accepts";
-    case Engine::NoContent: return "NoContent";
-    case Engine::Refuses: return "Refuses";
-    case Engine::Unreachable: return "Unreachable";
+    case Engine::Accepts:
+        return "Accepts";
+    case Engine::NoContent:
+        return "NoContent";
+    case Engine::Refuses:
+        return "Refuses";
+    case Engine::Unreachable:
+        return "Unreachable";
     }
     return "?";
 }
@@ -54,8 +58,7 @@ struct ChangeCase {
     bool rereadOnlyOnSuccess = false;
 };
 
-template <typename Call>
-std::function<std::optional<bool>(ApiClient&)> op(Call call)
+template<typename Call> std::function<std::optional<bool>(ApiClient&)> op(Call call)
 {
     return [call](ApiClient& client) -> std::optional<bool> {
         QCoro::waitFor(call(client));
@@ -66,77 +69,198 @@ std::function<std::optional<bool>(ApiClient&)> op(Call call)
 const QList<ChangeCase>& cases()
 {
     static const QList<ChangeCase> all{
-        {"setGain", op([](ApiClient& c) { return c.setGain("sys", "out", -3.5); }), "POST", "/gain",
-         R"({"db":-3.5,"rack":"sys","stage":"out"})", {"/racks"}},
-        {"bypassPlugin", op([](ApiClient& c) { return c.bypassPlugin("mic", 2, true); }), "POST", "/bypass",
-         R"({"bypassed":true,"index":2,"rack":"mic"})", {"/plugins"}},
-        {"bypassRack", op([](ApiClient& c) { return c.bypassRack("sys", false); }), "POST", "/rack-bypass",
-         R"({"bypassed":false,"rack":"sys"})", {"/racks"}},
-        {"removePlugin_isADeleteWithABody", op([](ApiClient& c) { return c.removePlugin("sys", 1); }), "DELETE",
-         "/plugins", R"({"index":1,"rack":"sys"})", {"/plugins", "/racks"}},
-        {"addPlugin", op([](ApiClient& c) { return c.addPlugin("sys", "Delay", QString("VST3")); }), "POST", "/plugins",
-         R"({"format":"VST3","name":"Delay","rack":"sys"})", {"/plugins", "/racks"}},
+        {"setGain",
+         op([](ApiClient& c) { return c.setGain("sys", "out", -3.5); }),
+         "POST",
+         "/gain",
+         R"({"db":-3.5,"rack":"sys","stage":"out"})",
+         {"/racks"}},
+        {"bypassPlugin",
+         op([](ApiClient& c) { return c.bypassPlugin("mic", 2, true); }),
+         "POST",
+         "/bypass",
+         R"({"bypassed":true,"index":2,"rack":"mic"})",
+         {"/plugins"}},
+        {"bypassRack",
+         op([](ApiClient& c) { return c.bypassRack("sys", false); }),
+         "POST",
+         "/rack-bypass",
+         R"({"bypassed":false,"rack":"sys"})",
+         {"/racks"}},
+        {"removePlugin_isADeleteWithABody",
+         op([](ApiClient& c) { return c.removePlugin("sys", 1); }),
+         "DELETE",
+         "/plugins",
+         R"({"index":1,"rack":"sys"})",
+         {"/plugins", "/racks"}},
+        {"addPlugin",
+         op([](ApiClient& c) { return c.addPlugin("sys", "Delay", QString("VST3")); }),
+         "POST",
+         "/plugins",
+         R"({"format":"VST3","name":"Delay","rack":"sys"})",
+         {"/plugins", "/racks"}},
         {"addPlugin_withoutFormatHasNoFormatKey",
-         op([](ApiClient& c) { return c.addPlugin("mic", "Delay", std::nullopt); }), "POST", "/plugins",
-         R"({"name":"Delay","rack":"mic"})", {"/plugins", "/racks"}},
-        {"movePlugin", op([](ApiClient& c) { return c.movePlugin("sys", 2, 1); }), "POST", "/plugins/move",
-         R"({"from":2,"rack":"sys","to":1})", {"/plugins"}},
-        {"openPluginEditor_readsNothing", op([](ApiClient& c) { return c.openPluginEditor("sys", 0); }), "POST",
-         "/plugins/edit", R"({"index":0,"rack":"sys"})", {}},
-        {"clearMissingPlugins", op([](ApiClient& c) { return c.clearMissingPlugins("mic"); }), "POST",
-         "/racks/clear-missing", R"({"rack":"mic"})", {"/racks"}},
-        {"setOutputDevice_systemDefault", op([](ApiClient& c) { return c.setOutputDevice(""); }), "POST",
-         "/devices/output", R"({"uid":""})", {"/status"}},
-        {"setTappedPIDs_allApps", op([](ApiClient& c) { return c.setTappedPIDs({}); }), "POST", "/tapped-pids",
-         R"({"pids":[]})", {"/status"}},
+         op([](ApiClient& c) { return c.addPlugin("mic", "Delay", std::nullopt); }),
+         "POST",
+         "/plugins",
+         R"({"name":"Delay","rack":"mic"})",
+         {"/plugins", "/racks"}},
+        {"movePlugin",
+         op([](ApiClient& c) { return c.movePlugin("sys", 2, 1); }),
+         "POST",
+         "/plugins/move",
+         R"({"from":2,"rack":"sys","to":1})",
+         {"/plugins"}},
+        {"openPluginEditor_readsNothing",
+         op([](ApiClient& c) { return c.openPluginEditor("sys", 0); }),
+         "POST",
+         "/plugins/edit",
+         R"({"index":0,"rack":"sys"})",
+         {}},
+        {"clearMissingPlugins",
+         op([](ApiClient& c) { return c.clearMissingPlugins("mic"); }),
+         "POST",
+         "/racks/clear-missing",
+         R"({"rack":"mic"})",
+         {"/racks"}},
+        {"setOutputDevice_systemDefault",
+         op([](ApiClient& c) { return c.setOutputDevice(""); }),
+         "POST",
+         "/devices/output",
+         R"({"uid":""})",
+         {"/status"}},
+        {"setTappedPIDs_allApps",
+         op([](ApiClient& c) { return c.setTappedPIDs({}); }),
+         "POST",
+         "/tapped-pids",
+         R"({"pids":[]})",
+         {"/status"}},
         {"setTappedPIDs_largeIdsStayIntegers",
-         op([](ApiClient& c) { return c.setTappedPIDs({42, 9007199254740993}); }), "POST", "/tapped-pids",
-         R"({"pids":[42,9007199254740993]})", {"/status"}},
-        {"setOutputPriority", op([](ApiClient& c) { return c.setOutputPriority({"usb", "built-in"}); }), "POST",
-         "/output-priority", R"({"uids":["usb","built-in"]})", {"/output-priority"}},
-        {"fetchOutputPriority_isARead", op([](ApiClient& c) { return c.fetchOutputPriority(); }), "GET",
-         "/output-priority", "", {}},
-        {"setMonitor", op([](ApiClient& c) { return c.setMonitor(true); }), "POST", "/monitor", R"({"on":true})",
+         op([](ApiClient& c) {
+             return c.setTappedPIDs({42, 9007199254740993});
+         }),
+         "POST",
+         "/tapped-pids",
+         R"({"pids":[42,9007199254740993]})",
          {"/status"}},
-        {"setMonitorGain", op([](ApiClient& c) { return c.setMonitorGain(-12.5); }), "POST", "/monitor/gain",
-         R"({"db":-12.5})", {"/status"}},
-        {"startRecording", op([](ApiClient& c) { return c.startRecording(); }), "POST", "/record/start", "{}",
+        {"setOutputPriority",
+         op([](ApiClient& c) {
+             return c.setOutputPriority({"usb", "built-in"});
+         }),
+         "POST",
+         "/output-priority",
+         R"({"uids":["usb","built-in"]})",
+         {"/output-priority"}},
+        {"fetchOutputPriority_isARead",
+         op([](ApiClient& c) { return c.fetchOutputPriority(); }),
+         "GET",
+         "/output-priority",
+         "",
+         {}},
+        {"setMonitor",
+         op([](ApiClient& c) { return c.setMonitor(true); }),
+         "POST",
+         "/monitor",
+         R"({"on":true})",
          {"/status"}},
-        {"stopRecording", op([](ApiClient& c) { return c.stopRecording(); }), "POST", "/record/stop", "{}",
+        {"setMonitorGain",
+         op([](ApiClient& c) { return c.setMonitorGain(-12.5); }),
+         "POST",
+         "/monitor/gain",
+         R"({"db":-12.5})",
          {"/status"}},
-        {"dumpRetrospective_readsNothing", op([](ApiClient& c) { return c.dumpRetrospective(); }), "POST",
-         "/retrospective/dump", "{}", {}},
-        {"setHostTempo", op([](ApiClient& c) { return c.setHostTempo(96.5); }), "POST", "/tempo", R"({"bpm":96.5})",
+        {"startRecording",
+         op([](ApiClient& c) { return c.startRecording(); }),
+         "POST",
+         "/record/start",
+         "{}",
          {"/status"}},
-        {"installVirtualMic", op([](ApiClient& c) { return c.installVirtualMic(); }), "POST", "/virtual-mic/install",
-         "{}", {"/status"}},
-        {"openPermissions_readsNothing", op([](ApiClient& c) { return c.openPermissions(); }), "POST",
-         "/open-permissions", "{}", {}},
+        {"stopRecording",
+         op([](ApiClient& c) { return c.stopRecording(); }),
+         "POST",
+         "/record/stop",
+         "{}",
+         {"/status"}},
+        {"dumpRetrospective_readsNothing",
+         op([](ApiClient& c) { return c.dumpRetrospective(); }),
+         "POST",
+         "/retrospective/dump",
+         "{}",
+         {}},
+        {"setHostTempo",
+         op([](ApiClient& c) { return c.setHostTempo(96.5); }),
+         "POST",
+         "/tempo",
+         R"({"bpm":96.5})",
+         {"/status"}},
+        {"installVirtualMic",
+         op([](ApiClient& c) { return c.installVirtualMic(); }),
+         "POST",
+         "/virtual-mic/install",
+         "{}",
+         {"/status"}},
+        {"openPermissions_readsNothing",
+         op([](ApiClient& c) { return c.openPermissions(); }),
+         "POST",
+         "/open-permissions",
+         "{}",
+         {}},
         {"setAppRoute_rereadsOnlyAfterSuccess",
-         op([](ApiClient& c) { return c.setAppRoute(player(), "", 0.5, true); }), "POST", "/app-routes/set",
+         op([](ApiClient& c) { return c.setAppRoute(player(), "", 0.5, true); }),
+         "POST",
+         "/app-routes/set",
          R"({"bundle_id":"org.example.Player","muted":true,"name":"Player","output_uid":"","pid":4242,)"
          R"("pids":[4242,4243],"volume":0.5})",
-         {"/app-routes"}, true},
-        {"removeAppRoute", op([](ApiClient& c) { return c.removeAppRoute("org.example.Player"); }), "POST",
-         "/app-routes/remove", R"({"bundle_id":"org.example.Player"})", {"/app-routes"}},
+         {"/app-routes"},
+         true},
+        {"removeAppRoute",
+         op([](ApiClient& c) { return c.removeAppRoute("org.example.Player"); }),
+         "POST",
+         "/app-routes/remove",
+         R"({"bundle_id":"org.example.Player"})",
+         {"/app-routes"}},
         {"addAppRoutePlugin",
-         op([](ApiClient& c) { return c.addAppRoutePlugin("org.example.Player", "Delay", QString("LV2")); }), "POST",
-         "/app-routes/plugin/add", R"({"bundle_id":"org.example.Player","format":"LV2","name":"Delay"})",
+         op([](ApiClient& c) { return c.addAppRoutePlugin("org.example.Player", "Delay", QString("LV2")); }),
+         "POST",
+         "/app-routes/plugin/add",
+         R"({"bundle_id":"org.example.Player","format":"LV2","name":"Delay"})",
          {"/app-routes"}},
         {"addAppRoutePlugin_withoutFormatHasNoFormatKey",
-         op([](ApiClient& c) { return c.addAppRoutePlugin("org.example.Player", "Delay", std::nullopt); }), "POST",
-         "/app-routes/plugin/add", R"({"bundle_id":"org.example.Player","name":"Delay"})", {"/app-routes"}},
-        {"removeAppRoutePlugin", op([](ApiClient& c) { return c.removeAppRoutePlugin("org.example.Player", 3); }),
-         "POST", "/app-routes/plugin/remove", R"({"bundle_id":"org.example.Player","index":3})", {"/app-routes"}},
-        {"setAllAppRoutesMuted", op([](ApiClient& c) { return c.setAllAppRoutesMuted(true); }), "POST",
-         "/app-routes/mute-all", R"({"muted":true})", {"/app-routes"}},
+         op([](ApiClient& c) { return c.addAppRoutePlugin("org.example.Player", "Delay", std::nullopt); }),
+         "POST",
+         "/app-routes/plugin/add",
+         R"({"bundle_id":"org.example.Player","name":"Delay"})",
+         {"/app-routes"}},
+        {"removeAppRoutePlugin",
+         op([](ApiClient& c) { return c.removeAppRoutePlugin("org.example.Player", 3); }),
+         "POST",
+         "/app-routes/plugin/remove",
+         R"({"bundle_id":"org.example.Player","index":3})",
+         {"/app-routes"}},
+        {"setAllAppRoutesMuted",
+         op([](ApiClient& c) { return c.setAllAppRoutesMuted(true); }),
+         "POST",
+         "/app-routes/mute-all",
+         R"({"muted":true})",
+         {"/app-routes"}},
         {"savePreset_returnsTheOutcomeAfterItsReread",
-         [](ApiClient& c) -> std::optional<bool> { return QCoro::waitFor(c.savePreset("Evening")); }, "POST",
-         "/presets/save", R"({"name":"Evening"})", {"/presets"}},
-        {"loadPreset", op([](ApiClient& c) { return c.loadPreset("Evening"); }), "POST", "/presets/load",
-         R"({"name":"Evening"})", {"/plugins", "/racks", "/status"}},
-        {"fetchAvailablePlugins_isARead", op([](ApiClient& c) { return c.fetchAvailablePlugins(); }), "GET",
-         "/available", "", {}},
+         [](ApiClient& c) -> std::optional<bool> { return QCoro::waitFor(c.savePreset("Evening")); },
+         "POST",
+         "/presets/save",
+         R"({"name":"Evening"})",
+         {"/presets"}},
+        {"loadPreset",
+         op([](ApiClient& c) { return c.loadPreset("Evening"); }),
+         "POST",
+         "/presets/load",
+         R"({"name":"Evening"})",
+         {"/plugins", "/racks", "/status"}},
+        {"fetchAvailablePlugins_isARead",
+         op([](ApiClient& c) { return c.fetchAvailablePlugins(); }),
+         "GET",
+         "/available",
+         "",
+         {}},
     };
     return all;
 }
@@ -255,8 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangeOperations,
                                             ::testing::Values(Engine::Accepts, Engine::NoContent, Engine::Refuses,
                                                               Engine::Unreachable)),
                          [](const auto& info) {
-                             return std::string(cases()[std::get<0>(info.param)].name) + "_"
-                                    + engineName(std::get<1>(info.param));
+                             return std::string(cases()[std::get<0>(info.param)].name) + "_" +
+                                 engineName(std::get<1>(info.param));
                          });
 
 TEST(ChangeOperations, RereadsReplaceThePublishedCopies)

@@ -1,7 +1,7 @@
 // The client core against the in-process fake engine: polling, the full
 // refresh, failure rules, the base URL and the transport under load.
-#include "engine/ApiClient.h"
 #include "FakeEngine.h"
+#include "engine/ApiClient.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -32,8 +32,8 @@ public:
 
 namespace {
 
-const QStringList fullRefreshOrder = {"/status", "/racks", "/plugins", "/devices", "/app-routes",
-                                      "/output-priority", "/available", "/presets"};
+const QStringList fullRefreshOrder = {"/status",     "/racks",           "/plugins",   "/devices",
+                                      "/app-routes", "/output-priority", "/available", "/presets"};
 
 // Outcome of one awaited request, filled in by the coroutines below.
 struct Outcome {
@@ -60,9 +60,9 @@ QCoro::Task<> postTo(ApiClient& client, QString path, QJsonObject body, QString 
 
 bool fullyLoaded(const ApiClient& client)
 {
-    return client.isConnected() && !client.racks().isEmpty() && !client.plugins().isEmpty()
-        && client.devices().has_value() && !client.appRoutes().isEmpty() && !client.outputPriority().isEmpty()
-        && !client.availablePlugins().isEmpty() && !client.presets().isEmpty();
+    return client.isConnected() && !client.racks().isEmpty() && !client.plugins().isEmpty() &&
+        client.devices().has_value() && !client.appRoutes().isEmpty() && !client.outputPriority().isEmpty() &&
+        !client.availablePlugins().isEmpty() && !client.presets().isEmpty();
 }
 
 // Sets or clears LUDWELL_API_URL for one scope.
@@ -315,7 +315,8 @@ TEST(ApiClientCore, RequestPathsGoBelowTheBasePath)
         {"http://127.0.0.1:9000/a%20b/c%25d", "http://127.0.0.1:9000/a%20b/c%25d/status"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ApiClient::requestURL(QUrl(row.base, QUrl::StrictMode), "/status").toEncoded(), QByteArray(row.expected))
+        EXPECT_EQ(ApiClient::requestURL(QUrl(row.base, QUrl::StrictMode), "/status").toEncoded(),
+                  QByteArray(row.expected))
             << row.base;
     }
 

@@ -94,10 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                [](auto& v) { return names(v, "sys") == sysChain.mid(1); }},
         Change{"remove_out_of_range", "DELETE", "/plugins", R"({"rack":"sys","index":9})", 400, "/plugins",
                [](auto& v) { return names(v, "sys") == sysChain; }},
-        Change{"add_plugin_without_format", "POST", "/plugins", R"({"rack":"mic","name":"Drift Chorus"})", 200, "/plugins",
-               [](auto& v) { return names(v, "mic").last() == "Drift Chorus" && v.toArray().last()["manufacturer"] == "Oxbow DSP"; }},
+        Change{"add_plugin_without_format", "POST", "/plugins", R"({"rack":"mic","name":"Drift Chorus"})", 200,
+               "/plugins",
+               [](auto& v) {
+                   return names(v, "mic").last() == "Drift Chorus" && v.toArray().last()["manufacturer"] == "Oxbow DSP";
+               }},
         Change{"move_plugin_down", "POST", "/plugins/move", R"({"rack":"sys","from":0,"to":1})", 200, "/plugins",
-               [](auto& v) { return names(v, "sys").mid(0, 2) == QStringList{"Tidewater Compressor", "Glasswing EQ"}; }},
+               [](auto& v) {
+                   return names(v, "sys").mid(0, 2) == QStringList{"Tidewater Compressor", "Glasswing EQ"};
+               }},
         Change{"clear_missing", "POST", "/racks/clear-missing", R"({"rack":"sys"})", 200, "/racks",
                [](auto& v) { return !v[0].toObject().contains("missing"); }},
         Change{"output_device", "POST", "/devices/output", R"({"uid":"usb-studio-2x2"})", 200, "/status",
@@ -112,23 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                [](auto& v) { return v["monitor_mic"].toBool(); }},
         Change{"monitor_gain", "POST", "/monitor/gain", R"({"db":4.5})", 200, "/status",
                [](auto& v) { return v["monitor_gain_db"].toDouble() == 4.5; }},
-        Change{"record", "POST", "/record/start", "{}", 200, "/status", [](auto& v) { return v["recording"].toBool(); }},
+        Change{"record", "POST", "/record/start", "{}", 200, "/status",
+               [](auto& v) { return v["recording"].toBool(); }},
         Change{"tempo", "POST", "/tempo", R"({"bpm":98})", 200, "/status",
                [](auto& v) { return v["tempo_bpm"].toDouble() == 98; }},
-        Change{"route_set_attaches", "POST", "/app-routes/set",
-               R"({"bundle_id":"com.parlance.voicechat","name":"Parlance","pid":0,"pids":[],"output_uid":"","volume":0.5,"muted":false})",
-               200, "/app-routes",
-               [](auto& v) {
-                   const QJsonObject r = route(v, "com.parlance.voicechat");
-                   return r["pid"].toInteger() > 0 && r["plugins"].toArray() == QJsonArray{"Quill De-esser"};
-               }},
-        Change{"route_remove_absent", "POST", "/app-routes/remove", R"({"bundle_id":"no.such.app"})", 200, "/app-routes",
-               [](auto& v) { return v["routes"].toArray().size() == 3; }},
+        Change{
+            "route_set_attaches", "POST", "/app-routes/set",
+            R"({"bundle_id":"com.parlance.voicechat","name":"Parlance","pid":0,"pids":[],"output_uid":"","volume":0.5,"muted":false})",
+            200, "/app-routes",
+            [](auto& v) {
+                const QJsonObject r = route(v, "com.parlance.voicechat");
+                return r["pid"].toInteger() > 0 && r["plugins"].toArray() == QJsonArray{"Quill De-esser"};
+            }},
+        Change{"route_remove_absent", "POST", "/app-routes/remove", R"({"bundle_id":"no.such.app"})", 200,
+               "/app-routes", [](auto& v) { return v["routes"].toArray().size() == 3; }},
         Change{"route_plugin_add", "POST", "/app-routes/plugin/add",
                R"({"bundle_id":"org.wavefront.browser","name":"Fathom Delay","format":"CLAP"})", 200, "/app-routes",
-               [](auto& v) { return route(v, "org.wavefront.browser")["plugins"].toArray() == QJsonArray{"Fathom Delay"}; }},
-        Change{"route_plugin_remove", "POST", "/app-routes/plugin/remove", R"({"bundle_id":"com.harborlight.music","index":0})",
-               200, "/app-routes", [](auto& v) { return route(v, "com.harborlight.music")["plugins"].toArray().isEmpty(); }},
+               [](auto& v) {
+                   return route(v, "org.wavefront.browser")["plugins"].toArray() == QJsonArray{"Fathom Delay"};
+               }},
+        Change{"route_plugin_remove", "POST", "/app-routes/plugin/remove",
+               R"({"bundle_id":"com.harborlight.music","index":0})", 200, "/app-routes",
+               [](auto& v) { return route(v, "com.harborlight.music")["plugins"].toArray().isEmpty(); }},
         Change{"mute_all", "POST", "/app-routes/mute-all", R"({"muted":true})", 200, "/app-routes",
                [](auto& v) { return v["all_muted"].toBool() && route(v, "org.wavefront.browser")["muted"].toBool(); }},
         Change{"preset_save", "POST", "/presets/save", R"({"name":"Evening"})", 200, "/presets",

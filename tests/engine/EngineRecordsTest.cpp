@@ -15,9 +15,9 @@ namespace {
 QByteArray status(const QString& key = {}, const QString& raw = QStringLiteral("<keep>"))
 {
     const QList<QPair<QString, QString>> fields = {
-        {"running", "true"}, {"status", "\"Running\""}, {"sample_rate", "48000.0"}, {"buffer_size", "256"},
-        {"recording", "false"}, {"monitor_mic", "false"}, {"monitor_gain_db", "-6"}, {"has_mic", "true"},
-        {"tempo_bpm", "120"}, {"retrospective_seconds", "60"}, {"output_device", "\"\""}, {"version", "\"1.4.2\""},
+        {"running", "true"},    {"status", "\"Running\""},       {"sample_rate", "48000.0"}, {"buffer_size", "256"},
+        {"recording", "false"}, {"monitor_mic", "false"},        {"monitor_gain_db", "-6"},  {"has_mic", "true"},
+        {"tempo_bpm", "120"},   {"retrospective_seconds", "60"}, {"output_device", "\"\""},  {"version", "\"1.4.2\""},
     };
     QStringList parts;
     bool replaced = false;
@@ -40,8 +40,7 @@ const QByteArray rack = R"({"id":"sys","bypassed":false,"input_gain_db":0,"outpu
 const QByteArray route = R"({"bundle_id":"a.b","name":"A","pid":7,"pids":[7],"output_uid":"","volume":1,)"
                          R"("muted":false,"meter_l":0,"meter_r":0,"plugins":["EQ"]})";
 
-template <typename T>
-std::function<bool(const QByteArray&)> decodesAs()
+template<typename T> std::function<bool(const QByteArray&)> decodesAs()
 {
     return [](const QByteArray& body) { return decodeReply<T>(body).has_value(); };
 }
@@ -101,30 +100,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"scan_lacks_attempts", Status, status("scan", QString(scanOk).replace(",\"attempts\":1", "")), false},
         Case{"scan_null", Status, status("scan", "null"), true},
         Case{"virtual_mic_string", Status, status("virtual_mic", "\"current\""), false},
-        Case{"virtual_mic_complete", Status, status("virtual_mic", R"({"driver":"current","active":true,"installing":false})"), true},
-        Case{"status_as_array", Status, "[" + status() + "]", false},
-        Case{"not_json", Status, "running: true", false},
-        Case{"empty_body", Status, "", false},
-        Case{"top_level_scalar", Status, "true", false},
-        Case{"trailing_garbage", Status, status() + "x", false},
-        Case{"racks_ok", Racks, "[" + rack + "]", true},
+        Case{"virtual_mic_complete", Status,
+             status("virtual_mic", R"({"driver":"current","active":true,"installing":false})"), true},
+        Case{"status_as_array", Status, "[" + status() + "]", false}, Case{"not_json", Status, "running: true", false},
+        Case{"empty_body", Status, "", false}, Case{"top_level_scalar", Status, "true", false},
+        Case{"trailing_garbage", Status, status() + "x", false}, Case{"racks_ok", Racks, "[" + rack + "]", true},
         Case{"racks_empty_list", Racks, "[]", true},
-        Case{"racks_missing_names", Racks, "[" + QByteArray(rack).replace("}", ",\"missing\":[\"Old EQ\"]}") + "]", true},
-        Case{"racks_one_lacks_num_plugins", Racks, "[" + rack + "," + QByteArray(rack).replace(",\"num_plugins\":1", "") + "]", false},
+        Case{"racks_missing_names", Racks, "[" + QByteArray(rack).replace("}", ",\"missing\":[\"Old EQ\"]}") + "]",
+             true},
+        Case{"racks_one_lacks_num_plugins", Racks,
+             "[" + rack + "," + QByteArray(rack).replace(",\"num_plugins\":1", "") + "]", false},
         Case{"racks_as_object", Racks, rack, false},
-        Case{"racks_missing_wrong_type", Racks, "[" + QByteArray(rack).replace("}", ",\"missing\":\"Old EQ\"}") + "]", false},
-        Case{"plugin_index_fraction", Plugins, R"([{"rack":"sys","index":2.5,"name":"EQ","manufacturer":"K","bypassed":false,"format":"VST3"}])", false},
-        Case{"plugin_index_whole_double", Plugins, R"([{"rack":"sys","index":2.0,"name":"EQ","manufacturer":"K","bypassed":false,"format":"VST3"}])", true},
+        Case{"racks_missing_wrong_type", Racks, "[" + QByteArray(rack).replace("}", ",\"missing\":\"Old EQ\"}") + "]",
+             false},
+        Case{"plugin_index_fraction", Plugins,
+             R"([{"rack":"sys","index":2.5,"name":"EQ","manufacturer":"K","bypassed":false,"format":"VST3"}])", false},
+        Case{"plugin_index_whole_double", Plugins,
+             R"([{"rack":"sys","index":2.0,"name":"EQ","manufacturer":"K","bypassed":false,"format":"VST3"}])", true},
         Case{"routes_ok", Routes, "{\"routes\":[" + route + "],\"all_muted\":false}", true},
-        Case{"route_lacks_plugins", Routes, "{\"routes\":[" + QByteArray(route).replace(",\"plugins\":[\"EQ\"]", "") + "],\"all_muted\":false}", false},
-        Case{"route_pids_not_list", Routes, "{\"routes\":[" + QByteArray(route).replace("\"pids\":[7]", "\"pids\":7") + "],\"all_muted\":false}", false},
+        Case{"route_lacks_plugins", Routes,
+             "{\"routes\":[" + QByteArray(route).replace(",\"plugins\":[\"EQ\"]", "") + "],\"all_muted\":false}",
+             false},
+        Case{"route_pids_not_list", Routes,
+             "{\"routes\":[" + QByteArray(route).replace("\"pids\":[7]", "\"pids\":7") + "],\"all_muted\":false}",
+             false},
         Case{"routes_lack_all_muted", Routes, "{\"routes\":[]}", false},
-        Case{"meter_level_string", Meters, R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":"0.5","post_r":0}]})", false},
+        Case{"meter_level_string", Meters, R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":"0.5","post_r":0}]})",
+             false},
         Case{"meters_ok", Meters, R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":1.5,"post_r":-1}]})", true},
         Case{"device_empty_name", Devices, R"({"devices":[{"uid":"x","name":""}],"current":"x"})", true},
         Case{"device_lacks_uid", Devices, R"({"devices":[{"name":"Out"}],"current":"x"})", false},
         Case{"presets_not_strings", Presets, R"({"presets":["default",1]})", false},
-        Case{"available_instrument_flag_number", Available, R"([{"name":"S","manufacturer":"K","format":"VST3","category":"Synth","is_instrument":0}])", false},
+        Case{"available_instrument_flag_number", Available,
+             R"([{"name":"S","manufacturer":"K","format":"VST3","category":"Synth","is_instrument":0}])", false},
         // Only JSON is JSON: what a lenient reader lets through fails.
         Case{"raw_nul_in_string", Status, status("status", QString("\"Run") + QChar(0) + "ning\""), false},
         Case{"raw_tab_in_string", Status, status("status", "\"Run\tning\""), false},
@@ -172,8 +180,8 @@ TEST(DecodedValues, OptionalListsAndNumbersKeepWhatTheEngineSent)
     EXPECT_DOUBLE_EQ(routes->routes[0].volume, 1.0);
     EXPECT_TRUE(routes->allMuted);
 
-    const auto racks = decodeReply<QList<RackInfo>>(
-        "[" + QByteArray(rack).replace("}", ",\"missing\":[\"Old EQ\"]}") + "," + rack + "]");
+    const auto racks = decodeReply<QList<RackInfo>>("[" + QByteArray(rack).replace("}", ",\"missing\":[\"Old EQ\"]}") +
+                                                    "," + rack + "]");
     ASSERT_TRUE(racks);
     EXPECT_EQ(racks->at(0).missing, QList<QString>{"Old EQ"});
     EXPECT_FALSE(racks->at(1).missing.has_value());
@@ -185,10 +193,10 @@ TEST(DecodedValues, NumbersAreReadFromTheirLiteral)
         const char* literal;
         std::int64_t expected;
     };
-    for (const IntRow& row : {IntRow{"9007199254740993.0", 9007199254740993}, IntRow{"9007199254740993", 9007199254740993},
-                              IntRow{"9223372036854775807.0", INT64_MAX}, IntRow{"-9223372036854775808", INT64_MIN},
-                              IntRow{"-9223372036854775808.000", INT64_MIN}, IntRow{"1E+2", 100},
-                              IntRow{"-0.0", 0}, IntRow{"12.5e1", 125}}) {
+    for (const IntRow& row : {IntRow{"9007199254740993.0", 9007199254740993},
+                              IntRow{"9007199254740993", 9007199254740993}, IntRow{"9223372036854775807.0", INT64_MAX},
+                              IntRow{"-9223372036854775808", INT64_MIN}, IntRow{"-9223372036854775808.000", INT64_MIN},
+                              IntRow{"1E+2", 100}, IntRow{"-0.0", 0}, IntRow{"12.5e1", 125}}) {
         const auto decoded = decodeReply<EngineStatus>(status("buffer_size", row.literal));
         ASSERT_TRUE(decoded) << row.literal;
         EXPECT_EQ(decoded->bufferSize, row.expected) << row.literal;
@@ -197,10 +205,10 @@ TEST(DecodedValues, NumbersAreReadFromTheirLiteral)
         const char* literal;
         double expected;
     };
-    for (const DoubleRow& row : {DoubleRow{"1e309", DBL_MAX}, DoubleRow{"-1e309", -DBL_MAX}, DoubleRow{"1e-400", 0.0},
-                                 DoubleRow{"0.1", 0.1}, DoubleRow{"9007199254740993", 9007199254740992.0},
-                                 DoubleRow{"-2.5e-3", -0.0025}, DoubleRow{"1e4000", DBL_MAX},
-                                 DoubleRow{"4.9e-324", 4.9e-324}, DoubleRow{"-1e-400", -0.0}}) {
+    for (const DoubleRow& row :
+         {DoubleRow{"1e309", DBL_MAX}, DoubleRow{"-1e309", -DBL_MAX}, DoubleRow{"1e-400", 0.0}, DoubleRow{"0.1", 0.1},
+          DoubleRow{"9007199254740993", 9007199254740992.0}, DoubleRow{"-2.5e-3", -0.0025},
+          DoubleRow{"1e4000", DBL_MAX}, DoubleRow{"4.9e-324", 4.9e-324}, DoubleRow{"-1e-400", -0.0}}) {
         const auto decoded = decodeReply<EngineStatus>(status("tempo_bpm", row.literal));
         ASSERT_TRUE(decoded) << row.literal;
         EXPECT_EQ(decoded->tempoBpm, row.expected) << row.literal;

@@ -1,9 +1,9 @@
 // The client against engines that misbehave on the wire: a connection that
 // dies under a change, replies that never end or announce an absurd length,
 // and a base path whose encoding must reach the engine as it was written.
-#include "engine/ApiClient.h"
 #include "FakeEngine.h"
 #include "MisbehavingEngine.h"
+#include "engine/ApiClient.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -96,8 +96,8 @@ TEST(HostileEngine, AChangeWhoseConnectionDiesBeforeTheReplyFailsUnrepeated)
 // long the body goes on, and the client stops receiving it.
 TEST(HostileEngine, AChangeAnsweredWithAnEndlessBodyCountsByItsStatusAlone)
 {
-    for (const auto behaviour : {MisbehavingEngine::Behaviour::EndlessBody,
-                                 MisbehavingEngine::Behaviour::HugeContentLength}) {
+    for (const auto behaviour :
+         {MisbehavingEngine::Behaviour::EndlessBody, MisbehavingEngine::Behaviour::HugeContentLength}) {
         MisbehavingEngine engine(behaviour);
         ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
         EXPECT_TRUE(QCoro::waitFor(ApiClientTestAccess::post(client, "/record/start")));

@@ -48,7 +48,8 @@ public:
     }
 };
 
-RunningApplication app(std::int64_t pid, std::optional<QString> bundleId, std::optional<QString> name, bool regular = true)
+RunningApplication app(std::int64_t pid, std::optional<QString> bundleId, std::optional<QString> name,
+                       bool regular = true)
 {
     return RunningApplication{pid, regular, std::move(bundleId), std::move(name), QIcon()};
 }
@@ -71,7 +72,10 @@ struct ListCase {
     QList<Listed> expected;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.why;
+}
 
 class RunningAppsCases : public ::testing::TestWithParam<ListCase> {};
 
@@ -124,14 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"a pid seen twice in the snapshot is gathered once",
                  {app(40, "com.example.app", "App"), helper(41, "com.example.app.x"), helper(41, "com.example.app.x")},
                  {{40, {40, 41}, "App", "com.example.app"}}},
-        ListCase{"case-insensitive names keep snapshot order; alpha before Beta",
-                 {app(3, "com.example.b", "Beta"), app(1, "com.example.a1", "alpha"), app(2, "com.example.a2", "Alpha")},
-                 {{1, {1}, "alpha", "com.example.a1"}, {2, {2}, "Alpha", "com.example.a2"}, {3, {3}, "Beta", "com.example.b"}}},
+        ListCase{
+            "case-insensitive names keep snapshot order; alpha before Beta",
+            {app(3, "com.example.b", "Beta"), app(1, "com.example.a1", "alpha"), app(2, "com.example.a2", "Alpha")},
+            {{1, {1}, "alpha", "com.example.a1"},
+             {2, {2}, "Alpha", "com.example.a2"},
+             {3, {3}, "Beta", "com.example.b"}}},
         ListCase{"canonically equivalent names are equal and keep snapshot order",
                  {app(51, "com.example.d", kAlphaDecomposed), app(50, "com.example.c", kAlphaComposed),
                   app(52, "com.example.z", "zeta")},
                  // "z" (U+007A) sorts before the composed "é" (U+00E9).
-                 {{52, {52}, "zeta", "com.example.z"}, {51, {51}, kAlphaDecomposed, "com.example.d"},
+                 {{52, {52}, "zeta", "com.example.z"},
+                  {51, {51}, kAlphaDecomposed, "com.example.d"},
                   {50, {50}, kAlphaComposed, "com.example.c"}}},
         ListCase{"order is by code point, not by UTF-16 unit",
                  {app(61, "com.example.emoji", QStringLiteral("\U0001F600 Smile")),
@@ -160,7 +168,10 @@ struct DemoCase {
     std::optional<QList<Listed>> expected;  // nothing: the running list is used
 };
 
-void PrintTo(const DemoCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const DemoCase& c, std::ostream* os)
+{
+    *os << c.why;
+}
 
 class DemoAppsCases : public ::testing::TestWithParam<DemoCase> {};
 
@@ -227,9 +238,7 @@ TEST(RunningAppList, DemoLookupGetsThePiecesUntrimmed)
 class EnvironmentOverride {
 public:
     EnvironmentOverride(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
     {
         qputenv(name, value);
     }

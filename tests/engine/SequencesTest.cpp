@@ -1,8 +1,8 @@
 // The add-effect and scan sequences against the in-process engine, with the
 // pauses shortened: which requests go out, in which order, what the client
 // publishes on the way, and that every sequence ends on any engine.
-#include "engine/ApiClient.h"
 #include "FakeEngine.h"
+#include "engine/ApiClient.h"
 
 #include <QCoroTask>
 
@@ -18,7 +18,8 @@ const ApiClient::Pauses kShortPauses{1ms, 20ms, 2ms};
 // Qt's ordinary timers may fire up to 5% early.
 constexpr double kTimerSlack = 0.95;
 const QString kPlayerId = QStringLiteral("org.example.Player");
-const QString kNotPlayed = QStringLiteral("Player has not played any audio yet. Play something in it, then add the effect.");
+const QString kNotPlayed =
+    QStringLiteral("Player has not played any audio yet. Play something in it, then add the effect.");
 const QString kNotLoaded = QStringLiteral("Delay could not be loaded.");
 
 RunningApp player()
@@ -40,7 +41,8 @@ AvailablePlugin delay()
     return plugin;
 }
 
-DemoEngine::Route route(std::int64_t pid, std::vector<std::string> plugins = {}, std::string bundleId = "org.example.Player")
+DemoEngine::Route route(std::int64_t pid, std::vector<std::string> plugins = {},
+                        std::string bundleId = "org.example.Player")
 {
     DemoEngine::Route r;
     r.bundleId = std::move(bundleId);
@@ -65,10 +67,7 @@ protected:
         client.setPausesForTesting(kShortPauses);
     }
 
-    std::optional<QString> run()
-    {
-        return QCoro::waitFor(client.addAppEffect(player(), delay(), "", 1.0, false));
-    }
+    std::optional<QString> run() { return QCoro::waitFor(client.addAppEffect(player(), delay(), "", 1.0, false)); }
 
     // Route reads, and the changes in between, as the engine saw them.
     QStringList trace() const
@@ -97,8 +96,8 @@ TEST_F(AddAppEffect, ASavedRouteDoesNotCountAndTheRouteIsRequested)
 {
     setRoutes(*fake, {route(0, {"Reverb"})});
     EXPECT_EQ(run(), std::nullopt);
-    EXPECT_EQ(trace(), (QStringList{"/app-routes", "/app-routes/set", "/app-routes", "/app-routes/plugin/add",
-                                    "/app-routes"}));
+    EXPECT_EQ(trace(),
+              (QStringList{"/app-routes", "/app-routes/set", "/app-routes", "/app-routes/plugin/add", "/app-routes"}));
     EXPECT_EQ(fake->requests()[1].body,
               R"({"bundle_id":"org.example.Player","muted":false,"name":"Player","output_uid":"","pid":4242,)"
               R"("pids":[4242,4243],"volume":1})");
@@ -222,8 +221,8 @@ QByteArray statusJson(std::optional<bool> scanActive, int found = 0)
                    R"("monitor_mic":false,"monitor_gain_db":0,"has_mic":true,"tempo_bpm":120,)"
                    R"("retrospective_seconds":60,"output_device":"","version":"1.0")";
     if (scanActive) {
-        s += R"(,"scan":{"active":)" + QByteArray(*scanActive ? "true" : "false") + R"(,"progress":0.5,"found":)"
-             + QByteArray::number(found) + R"(,"total":10,"format":"VST3","attempts":1})";
+        s += R"(,"scan":{"active":)" + QByteArray(*scanActive ? "true" : "false") + R"(,"progress":0.5,"found":)" +
+            QByteArray::number(found) + R"(,"total":10,"format":"VST3","attempts":1})";
     }
     return s + "}";
 }
@@ -358,7 +357,8 @@ TEST_F(ScanPlugins, ThePollDoesNotWaitForTheScanRequest)
     fake->hold("/scan", "POST");
     client.scanPlugins();
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(FakeEngine::waitUntil([this] { return fake->held() == 1; }, 2s)) << "the scan request is still unanswered";
+    EXPECT_TRUE(FakeEngine::waitUntil([this] { return fake->held() == 1; }, 2s))
+        << "the scan request is still unanswered";
     EXPECT_EQ(fake->count("/scan"), 1);
     EXPECT_EQ(fake->count("/available"), 1);
     fake->release();

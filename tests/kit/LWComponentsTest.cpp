@@ -1,13 +1,13 @@
 // Palette, fonts, caption style, symbols and the mini meter, checked on
 // rendered pixels where the look is fixed.
 #include "kit/LW.h"
-#include "support/FindChild.h"
 #include "kit/LWAction.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
 #include "kit/LWMiniMeter.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "support/FindChild.h"
 #include "support/RenderAt2x.h"
 
 #include <QDir>
@@ -110,8 +110,10 @@ TEST(LWFonts, NamedFacesWhenTheFilesAreThere)
     // Whether the build has the files is decided by the files, not by the
     // lookup under test: files that are there must be found.
     bool filesThere = true;
-    for (const char* file : {"IBMPlexMono_400Regular.ttf", "IBMPlexMono_500Medium.ttf", "InstrumentSerif_400Regular.ttf"})
-        filesThere = filesThere && QFileInfo(QDir(QStringLiteral(HARMOVA_TEST_FONT_DIR)), QLatin1String(file)).size() > 0;
+    for (const char* file :
+         {"IBMPlexMono_400Regular.ttf", "IBMPlexMono_500Medium.ttf", "InstrumentSerif_400Regular.ttf"})
+        filesThere =
+            filesThere && QFileInfo(QDir(QStringLiteral(HARMOVA_TEST_FONT_DIR)), QLatin1String(file)).size() > 0;
 #ifdef HARMOVA_FONTS_REQUIRED
     ASSERT_TRUE(filesThere) << "this build requires the font files in " << HARMOVA_TEST_FONT_DIR;
 #endif
@@ -127,7 +129,8 @@ TEST(LWFonts, NamedFacesWhenTheFilesAreThere)
     EXPECT_EQ(QFontInfo(serif).family(), QStringLiteral("Instrument Serif"));
     EXPECT_NEAR(lwFontSize(serif), 19, 0.01);
     // Order of lookup: an absent name is skipped, the next one answers.
-    const auto second = firstAvailable({QStringLiteral("NoSuchFace-Regular"), QStringLiteral("InstrumentSerif-Regular")}, 11);
+    const auto second =
+        firstAvailable({QStringLiteral("NoSuchFace-Regular"), QStringLiteral("InstrumentSerif-Regular")}, 11);
     ASSERT_TRUE(second);
     EXPECT_EQ(QFontInfo(*second).family(), QStringLiteral("Instrument Serif"));
 }

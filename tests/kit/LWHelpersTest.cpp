@@ -1,12 +1,12 @@
 // The keyed-rows and popover helpers every view builds on.
+#include "kit/LW.h"
+#include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
-#include "support/FindChild.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWText.h"
-#include "kit/LWFonts.h"
 #include "kit/PrimaryButtonLabel.h"
-#include "kit/LW.h"
+#include "support/FindChild.h"
 #include "support/RenderAt2x.h"
 
 #include <QApplication>

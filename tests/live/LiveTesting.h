@@ -63,8 +63,7 @@ inline void showWindow(QWidget& window)
 }
 
 // The first widget under `root` with this accessible name (and type).
-template <typename T = QWidget>
-T* byAccessibleName(QWidget* root, const QString& name)
+template<typename T = QWidget> T* byAccessibleName(QWidget* root, const QString& name)
 {
     for (T* widget : root->findChildren<T*>())
         if (widget->accessibleName() == name && widget->isVisible())
@@ -77,7 +76,9 @@ inline QImage grabFromServer(const QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect at = window->frameGeometry();
-    return screen->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    return screen->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 inline bool isLight(QRgb pixel)

@@ -110,8 +110,9 @@ TEST_P(PanelPopoverLive, OpensBesideItsControlDarkAndASecondClickOnlyClosesIt)
         << "pop-up " << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
         << " covers its control at " << anchorRect.x() << "," << anchorRect.y() << " " << anchorRect.width() << "x"
         << anchorRect.height();
-    EXPECT_TRUE(popup->screen()->availableGeometry().contains(placed)) << "pop-up leaves the screen: " << placed.x() << "," << placed.y() << " "
-                                                                 << placed.width() << "x" << placed.height();
+    EXPECT_TRUE(popup->screen()->availableGeometry().contains(placed))
+        << "pop-up leaves the screen: " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+        << placed.height();
     expectDark(grabFromServer(popup), anchorCase.name);
 
     const int changesBefore = changes(engine);

@@ -20,8 +20,8 @@
 namespace {
 
 struct RowCheck {
-    int rows = 0;           // rows checked (the visible ones)
-    int squeezed = 0;       // rows shorter than their size hint
+    int rows = 0;  // rows checked (the visible ones)
+    int squeezed = 0;  // rows shorter than their size hint
     bool scrolls = false;
 };
 

@@ -1,12 +1,12 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
-#include "menus/AppMixerMenu.h"
-#include "menus/AppMixerRow.h"
-#include "menus/MixerPermissionNotice.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "menus/AppMixerMenu.h"
+#include "menus/AppMixerRow.h"
+#include "menus/MixerPermissionNotice.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -14,20 +14,34 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-LWPlainButton* muteAllButton(const V& view) { return child<LWPlainButton>(&*view, "muteAll"); }
-template <class V>
-LWText* muteAllText(const V& view) { return child<LWText>(&*view, "muteAllText"); }
-template <class V>
-LWSymbol* muteAllSymbol(const V& view) { return child<LWSymbol>(&*view, "muteAllSymbol"); }
-template <class V>
-MixerPermissionNotice* permissionNotice(const V& view) { return child<MixerPermissionNotice>(&*view, "permissionNotice"); }
-template <class V>
-LWText* emptyText(const V& view) { return child<LWText>(&*view, "noApps"); }
-template <class V>
-QScrollArea* scrollArea(const V& view) { return child<QScrollArea>(&*view, "mixerScroll"); }
-template <class V>
-QList<AppMixerRow*> rows(const V& view) { return childrenInLayoutOrder<AppMixerRow>(&*view, nullptr); }
+template<class V> LWPlainButton* muteAllButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "muteAll");
+}
+template<class V> LWText* muteAllText(const V& view)
+{
+    return child<LWText>(&*view, "muteAllText");
+}
+template<class V> LWSymbol* muteAllSymbol(const V& view)
+{
+    return child<LWSymbol>(&*view, "muteAllSymbol");
+}
+template<class V> MixerPermissionNotice* permissionNotice(const V& view)
+{
+    return child<MixerPermissionNotice>(&*view, "permissionNotice");
+}
+template<class V> LWText* emptyText(const V& view)
+{
+    return child<LWText>(&*view, "noApps");
+}
+template<class V> QScrollArea* scrollArea(const V& view)
+{
+    return child<QScrollArea>(&*view, "mixerScroll");
+}
+template<class V> QList<AppMixerRow*> rows(const V& view)
+{
+    return childrenInLayoutOrder<AppMixerRow>(&*view, nullptr);
+}
 
 constexpr auto kPass = 120ms;
 
@@ -69,7 +83,10 @@ protected:
         return menu;
     }
 
-    bool waitForPasses(int count) { return FakeEngine::waitUntil([&] { return passes >= count; }, kEventually); }
+    bool waitForPasses(int count)
+    {
+        return FakeEngine::waitUntil([&] { return passes >= count; }, kEventually);
+    }
 
     void setRoutes(std::vector<DemoEngine::Route> routes)
     {

@@ -1,10 +1,7 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
-#include "racks/PluginPickerView.h"
-#include "support/PickerRows.h"
 #include "kit/AppIconView.h"
-#include "menus/AppMixerRow.h"
 #include "kit/CopperSlider.h"
 #include "kit/LW.h"
 #include "kit/LWMiniMeter.h"
@@ -12,6 +9,9 @@
 #include "kit/LWPopover.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "menus/AppMixerRow.h"
+#include "racks/PluginPickerView.h"
+#include "support/PickerRows.h"
 
 #include "kit/WrappingText.h"
 #include <QMenu>
@@ -21,19 +21,55 @@
 namespace {
 
 // The row's children, found by name.
-LWPlainButton* outputButton(AppMixerRow& row) { return child<LWPlainButton>(&row, "outputMenuButton"); }
-LWText* outputLabel(AppMixerRow& row) { return child<LWText>(&row, "outputName"); }
-QMenu* outputMenu(AppMixerRow& row) { return child<QMenu>(&row, "outputMenu"); }
-LWPlainButton* muteButton(AppMixerRow& row) { return child<LWPlainButton>(&row, "muteButton"); }
-LWSymbol* muteSymbol(AppMixerRow& row) { return child<LWSymbol>(&row, "muteSymbol"); }
-CopperSlider* volumeSlider(AppMixerRow& row) { return child<CopperSlider>(&row, "volumeSlider"); }
-LWText* readout(AppMixerRow& row) { return child<LWText>(&row, "volumeReadout"); }
-LWMiniMeter* meter(AppMixerRow& row) { return child<LWMiniMeter>(&row, "volumeMeter"); }
-AppIconView* iconView(AppMixerRow& row) { return child<AppIconView>(&row, "appIcon"); }
+LWPlainButton* outputButton(AppMixerRow& row)
+{
+    return child<LWPlainButton>(&row, "outputMenuButton");
+}
+LWText* outputLabel(AppMixerRow& row)
+{
+    return child<LWText>(&row, "outputName");
+}
+QMenu* outputMenu(AppMixerRow& row)
+{
+    return child<QMenu>(&row, "outputMenu");
+}
+LWPlainButton* muteButton(AppMixerRow& row)
+{
+    return child<LWPlainButton>(&row, "muteButton");
+}
+LWSymbol* muteSymbol(AppMixerRow& row)
+{
+    return child<LWSymbol>(&row, "muteSymbol");
+}
+CopperSlider* volumeSlider(AppMixerRow& row)
+{
+    return child<CopperSlider>(&row, "volumeSlider");
+}
+LWText* readout(AppMixerRow& row)
+{
+    return child<LWText>(&row, "volumeReadout");
+}
+LWMiniMeter* meter(AppMixerRow& row)
+{
+    return child<LWMiniMeter>(&row, "volumeMeter");
+}
+AppIconView* iconView(AppMixerRow& row)
+{
+    return child<AppIconView>(&row, "appIcon");
+}
 // In chain order.
-QList<LWPlainButton*> chipRemoveButtons(AppMixerRow& row) { return childrenNamed<LWPlainButton>(&row, "removeChip"); }
-LWPlainButton* addEffectButton(AppMixerRow& row) { return child<LWPlainButton>(&row, "addAppEffect"); }
-WrappingText* noticeLabel(AppMixerRow& row) { return child<WrappingText>(&row, "notice"); }
+QList<LWPlainButton*> chipRemoveButtons(AppMixerRow& row)
+{
+    return childrenNamed<LWPlainButton>(&row, "removeChip");
+}
+LWPlainButton* addEffectButton(AppMixerRow& row)
+{
+    return child<LWPlainButton>(&row, "addAppEffect");
+}
+WrappingText* noticeLabel(AppMixerRow& row)
+{
+    return child<WrappingText>(&row, "notice");
+}
 // The picker's popover while it is open, else null.
 LWPopover* pickerPopover(AppMixerRow& row)
 {
@@ -180,8 +216,8 @@ const VolumeCase kVolumeCases[] = {
     {"no_route_page_down_updates_with_defaults", std::nullopt, Qt::Key_PageDown, "/app-routes/set", 0.9, "", false},
     {"0998_is_still_an_update", route(0.997), Qt::Key_Right, "/app-routes/set", 0.998, "", false},
     {"back_to_0999_removes", route(0.998), Qt::Key_Right, "/app-routes/remove", 0, "", false},
-    {"full_volume_with_a_plugin_updates", route(0.5, "", false, {"Glasswing EQ"}), Qt::Key_End, "/app-routes/set",
-     1.0, "", false},
+    {"full_volume_with_a_plugin_updates", route(0.5, "", false, {"Glasswing EQ"}), Qt::Key_End, "/app-routes/set", 1.0,
+     "", false},
     {"full_volume_while_muted_updates", route(0.5, "", true), Qt::Key_End, "/app-routes/set", 1.0, "", true},
     {"full_volume_with_a_device_updates", route(0.5, "hdmi-display-1"), Qt::Key_End, "/app-routes/set", 1.0,
      "hdmi-display-1", false},
@@ -272,8 +308,9 @@ TEST_F(AppMixerRowTest, OutputMenuListsPriorityThenDevicesInOrder)
     setRoutes({});
     AppMixerRow row(client, musicApp());
     present(row);
-    EXPECT_EQ(chooseOutput(row, {}), (QStringList{"Use output priority", "Built-in Output", "Studio Interface 2x2",
-                                                  "Wireless Headphones", "Display Audio"}));
+    EXPECT_EQ(chooseOutput(row, {}),
+              (QStringList{"Use output priority", "Built-in Output", "Studio Interface 2x2", "Wireless Headphones",
+                           "Display Audio"}));
 }
 
 TEST_F(AppMixerRowTest, WithoutDeviceListOnlyPriorityIsOffered)
@@ -313,8 +350,8 @@ TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
 
 TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
 {
-    client.setPausesForTesting({std::chrono::milliseconds(2), std::chrono::milliseconds(500),
-                                std::chrono::milliseconds(1000)});
+    client.setPausesForTesting(
+        {std::chrono::milliseconds(2), std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
     setRoutes({route(0.6, "hdmi-display-1", false, {"Glasswing EQ"})});
     // The engine accepts the add but the chain never grows.
     engine.answer("/app-routes/plugin/add", 200, "{}");
@@ -354,8 +391,8 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
 
 TEST_F(AppMixerRowTest, SuccessfulAddLeavesNoNotice)
 {
-    client.setPausesForTesting({std::chrono::milliseconds(2), std::chrono::milliseconds(500),
-                                std::chrono::milliseconds(1000)});
+    client.setPausesForTesting(
+        {std::chrono::milliseconds(2), std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
     setRoutes({});
     AppMixerRow row(client, musicApp());
     present(row);

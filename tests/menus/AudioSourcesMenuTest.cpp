@@ -2,12 +2,12 @@
 #include "support/FindChild.h"
 
 #include "kit/AppIconView.h"
-#include "menus/AudioSourceRow.h"
-#include "menus/AudioSourcesMenu.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "menus/AudioSourceRow.h"
+#include "menus/AudioSourcesMenu.h"
 
 #include "kit/WrappingText.h"
 #include <QPixmap>
@@ -18,20 +18,34 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-LWPlainButton* allAppsButton(const V& view) { return child<LWPlainButton>(&*view, "allApps"); }
-template <class V>
-LWSymbol* allAppsSymbol(const V& view) { return child<LWSymbol>(&*view, "allAppsSymbol"); }
-template <class V>
-WrappingText* countText(const V& view) { return child<WrappingText>(&*view, "sourcesCount"); }
-template <class V>
-QScrollArea* scrollArea(const V& view) { return child<QScrollArea>(&*view, "sourcesScroll"); }
-template <class V>
-QList<AudioSourceRow*> rows(const V& view) { return childrenInLayoutOrder<AudioSourceRow>(&*view, nullptr); }
-template <class V>
-LWText* nameView(const V& view) { return child<LWText>(&*view, "appName"); }
-template <class V>
-AppIconView* iconView(const V& view) { return child<AppIconView>(&*view, "appIcon"); }
+template<class V> LWPlainButton* allAppsButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "allApps");
+}
+template<class V> LWSymbol* allAppsSymbol(const V& view)
+{
+    return child<LWSymbol>(&*view, "allAppsSymbol");
+}
+template<class V> WrappingText* countText(const V& view)
+{
+    return child<WrappingText>(&*view, "sourcesCount");
+}
+template<class V> QScrollArea* scrollArea(const V& view)
+{
+    return child<QScrollArea>(&*view, "sourcesScroll");
+}
+template<class V> QList<AudioSourceRow*> rows(const V& view)
+{
+    return childrenInLayoutOrder<AudioSourceRow>(&*view, nullptr);
+}
+template<class V> LWText* nameView(const V& view)
+{
+    return child<LWText>(&*view, "appName");
+}
+template<class V> AppIconView* iconView(const V& view)
+{
+    return child<AppIconView>(&*view, "appIcon");
+}
 
 RunningApp app(std::int64_t pid, const QString& name, bool withIcon = true)
 {
@@ -112,9 +126,15 @@ struct MarkCase {
 const MarkCase kMarkCases[] = {
     {"no_tapped_pids_means_all_apps", std::nullopt, true, {}, {}},
     {"empty_set_means_all_apps", std::vector<std::int64_t>{}, true, {}, {}},
-    {"unlisted_pids_are_counted_too", std::vector<std::int64_t>{12, 40}, false, {40},
+    {"unlisted_pids_are_counted_too",
+     std::vector<std::int64_t>{12, 40},
+     false,
+     {40},
      "2 app(s) selected. Others are not processed."},
-    {"only_the_row_pid_marks_a_row_not_its_helpers", std::vector<std::int64_t>{1007}, false, {},
+    {"only_the_row_pid_marks_a_row_not_its_helpers",
+     std::vector<std::int64_t>{1007},
+     false,
+     {},
      "1 app(s) selected. Others are not processed."},
 };
 

@@ -1,19 +1,22 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
-#include "menus/DeviceMenuItem.h"
-#include "menus/DevicePicker.h"
-#include "kit/MenuDivider.h"
 #include "kit/LW.h"
 #include "kit/LWPopover.h"
 #include "kit/LWText.h"
+#include "kit/MenuDivider.h"
+#include "menus/DeviceMenuItem.h"
+#include "menus/DevicePicker.h"
 
 #include <QVBoxLayout>
 
 namespace {
 
 // The picker's children, found by name; the popover hangs from the picker's window.
-LWText* captionView(const DevicePicker& picker) { return child<LWText>(&picker, "deviceCaption"); }
+LWText* captionView(const DevicePicker& picker)
+{
+    return child<LWText>(&picker, "deviceCaption");
+}
 QWidget* menu(const DevicePicker& picker)
 {
     const QList<QWidget*> open = childrenNamed<QWidget>(picker.window(), "deviceMenu");
@@ -24,7 +27,10 @@ QList<DeviceMenuItem*> menuItems(const DevicePicker& picker)
 {
     return picker.isMenuShown() ? childrenInLayoutOrder<DeviceMenuItem>(menu(picker)) : QList<DeviceMenuItem*>();
 }
-LWText* titleView(const DeviceMenuItem* item) { return child<LWText>(item, "deviceTitle"); }
+LWText* titleView(const DeviceMenuItem* item)
+{
+    return child<LWText>(item, "deviceTitle");
+}
 
 DeviceList threeDevices()
 {
@@ -36,16 +42,18 @@ struct PickerCase {
     QString current;
     QString caption;
     QStringList titles;  // the popover's entries, "System Default" first
-    int checked;         // position of the one checked entry, -1 for none
+    int checked;  // position of the one checked entry, -1 for none
 };
 
 const PickerCase kPickerCases[] = {
-    {"empty_current_is_system_default", "", "System Default",
-     {"System Default", "Speakers", "blank", "Headphones"}, 0},
+    {"empty_current_is_system_default", "", "System Default", {"System Default", "Speakers", "blank", "Headphones"}, 0},
     {"device_in_use_is_checked", "hp", "Headphones", {"System Default", "Speakers", "blank", "Headphones"}, 3},
     {"empty_name_shows_uid", "blank", "blank", {"System Default", "Speakers", "blank", "Headphones"}, 2},
-    {"unlisted_device_reads_system_default_unchecked", "usb-gone", "System Default",
-     {"System Default", "Speakers", "blank", "Headphones"}, -1},
+    {"unlisted_device_reads_system_default_unchecked",
+     "usb-gone",
+     "System Default",
+     {"System Default", "Speakers", "blank", "Headphones"},
+     -1},
 };
 
 class DevicePickerCases : public ::testing::TestWithParam<PickerCase> {};

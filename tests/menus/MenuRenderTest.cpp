@@ -28,8 +28,10 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-QList<AppMixerRow*> rows(const V& view) { return childrenInLayoutOrder<AppMixerRow>(&*view, nullptr); }
+template<class V> QList<AppMixerRow*> rows(const V& view)
+{
+    return childrenInLayoutOrder<AppMixerRow>(&*view, nullptr);
+}
 
 QList<RunningApp> demoRunningApps()
 {
@@ -150,7 +152,8 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     image = render(sources, "sources");
     const auto sourceRows = sources.findChildren<AudioSourceRow*>();
     ASSERT_EQ(sourceRows.size(), 4);
-    const auto tapped = std::find_if(sourceRows.begin(), sourceRows.end(), [](auto* row) { return row->pid() == 4211; });
+    const auto tapped =
+        std::find_if(sourceRows.begin(), sourceRows.end(), [](auto* row) { return row->pid() == 4211; });
     ASSERT_NE(tapped, sourceRows.end());
     auto* tick = (*tapped)->findChild<QWidget*>("checkmark");
     ASSERT_NE(tick, nullptr);
@@ -164,7 +167,8 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
 
     QWidget bar;
     bar.setStyleSheet("background: black");
-    DevicePicker picker(*demoClient.devices(), "usb-studio-2x2", [](const QString&) {}, &bar);
+    DevicePicker picker(
+        *demoClient.devices(), "usb-studio-2x2", [](const QString&) {}, &bar);
     picker.move(10, 10);
     bar.resize(picker.sizeHint().width() + 20, 46);
     present(bar);

@@ -1,12 +1,12 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
-#include "menus/PresetNameField.h"
-#include "menus/PresetsMenu.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "menus/PresetNameField.h"
+#include "menus/PresetsMenu.h"
 
 #include "kit/WrappingText.h"
 #include <QLineEdit>
@@ -14,16 +14,26 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-PresetNameField* nameField(const V& view) { return child<PresetNameField>(&*view, "presetNameField"); }
-template <class V>
-LWPlainButton* saveButton(const V& view) { return child<LWPlainButton>(&*view, "presetSave"); }
-template <class V>
-WrappingText* footer(const V& view) { return child<WrappingText>(&*view, "presetsFooter"); }
-template <class V>
-LWText* emptyText(const V& view) { return child<LWText>(&*view, "noPresets"); }
-template <class V>
-QList<LWPlainButton*> presetRows(const V& view) { return childrenInLayoutOrder<LWPlainButton>(&*view, "presetRow"); }
+template<class V> PresetNameField* nameField(const V& view)
+{
+    return child<PresetNameField>(&*view, "presetNameField");
+}
+template<class V> LWPlainButton* saveButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "presetSave");
+}
+template<class V> WrappingText* footer(const V& view)
+{
+    return child<WrappingText>(&*view, "presetsFooter");
+}
+template<class V> LWText* emptyText(const V& view)
+{
+    return child<LWText>(&*view, "noPresets");
+}
+template<class V> QList<LWPlainButton*> presetRows(const V& view)
+{
+    return childrenInLayoutOrder<LWPlainButton>(&*view, "presetRow");
+}
 
 const QString kHint = "A preset named \"default\" loads automatically on launch.";
 const QString kError = "Could not save. Avoid slashes and dots in the name.";

@@ -1,12 +1,12 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
+#include "kit/LWPlainButton.h"
+#include "kit/LWText.h"
 #include "menus/SettingsMenu.h"
 #include "menus/SettingsPriorityRow.h"
 #include "menus/SettingsPrioritySection.h"
 #include "menus/SettingsTempoSection.h"
-#include "kit/LWPlainButton.h"
-#include "kit/LWText.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -39,8 +39,8 @@ protected:
     {
         const int handle = 12;
         const int x = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), slider->value(),
-                                                      slider->width() - handle)
-                      + handle / 2;
+                                                      slider->width() - handle) +
+            handle / 2;
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
     }
 
@@ -150,7 +150,10 @@ struct PriorityCase {
 
 const PriorityCase kPriorityCases[] = {
     {"up_exchanges_with_the_row_above", {"out-a", "out-b", "out-c"}, 1, PriorityCase::Up, {"out-b", "out-a", "out-c"}},
-    {"down_exchanges_with_the_row_below", {"out-a", "out-b", "out-c"}, 1, PriorityCase::Down,
+    {"down_exchanges_with_the_row_below",
+     {"out-a", "out-b", "out-c"},
+     1,
+     PriorityCase::Down,
      {"out-a", "out-c", "out-b"}},
     {"remove_drops_only_that_row", {"out-a", "out-b", "out-c"}, 2, PriorityCase::Remove, {"out-a", "out-b"}},
     {"remove_of_the_only_row_sends_empty_list", {"out-a"}, 0, PriorityCase::Remove, {}},
@@ -169,9 +172,9 @@ TEST_P(SettingsPriorityCases, SendsTheWholeNewList)
     ASSERT_TRUE(eventually([&] { return reread.count() > 0; }));
     engine.clearRequests();
     SettingsPriorityRow* row = priorityRows(menu).at(c.row);
-    click(c.button == PriorityCase::Up ? child<LWPlainButton>(row, "moveUp")
-          : c.button == PriorityCase::Down ? child<LWPlainButton>(row, "moveDown")
-                                            : child<LWPlainButton>(row, "remove"));
+    click(c.button == PriorityCase::Up         ? child<LWPlainButton>(row, "moveUp")
+              : c.button == PriorityCase::Down ? child<LWPlainButton>(row, "moveDown")
+                                               : child<LWPlainButton>(row, "remove"));
     ASSERT_TRUE(waitForRequests("/output-priority", 2));
     EXPECT_EQ(stringList(bodies("/output-priority").first()["uids"]), c.sent);
     // The rows follow the engine's list as re-read.

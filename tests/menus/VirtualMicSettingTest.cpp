@@ -1,17 +1,20 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
-#include "menus/VirtualMicSetting.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWText.h"
+#include "menus/VirtualMicSetting.h"
 
 #include <optional>
 
 namespace {
 
 // The section's children, found by name; the button counts only while it is not hidden.
-LWText* stateView(const VirtualMicSetting& view) { return child<LWText>(&view, "virtualMicState"); }
+LWText* stateView(const VirtualMicSetting& view)
+{
+    return child<LWText>(&view, "virtualMicState");
+}
 LWPlainButton* installButton(const VirtualMicSetting& view)
 {
     LWPlainButton* button = child<LWPlainButton>(&view, "virtualMicInstall");
@@ -46,10 +49,10 @@ class VirtualMicSettingCases : public MenuTest, public ::testing::WithParamInter
 
 QByteArray statusWith(const MicCase& c)
 {
-    QJsonObject status{{"running", true},           {"status", "Running"},   {"sample_rate", 48000},
-                       {"buffer_size", 256},        {"recording", false},    {"monitor_mic", false},
-                       {"monitor_gain_db", 0},      {"has_mic", true},       {"tempo_bpm", 120},
-                       {"retrospective_seconds", 60}, {"output_device", ""}, {"version", "1"}};
+    QJsonObject status{
+        {"running", true},    {"status", "Running"},         {"sample_rate", 48000}, {"buffer_size", 256},
+        {"recording", false}, {"monitor_mic", false},        {"monitor_gain_db", 0}, {"has_mic", true},
+        {"tempo_bpm", 120},   {"retrospective_seconds", 60}, {"output_device", ""},  {"version", "1"}};
     if (c.driver)
         status["virtual_mic"] = QJsonObject{{"driver", *c.driver}, {"active", c.active}, {"installing", c.installing}};
     return QJsonDocument(status).toJson(QJsonDocument::Compact);
@@ -101,7 +104,8 @@ TEST_F(VirtualMicSettingTest, InstallSendsRequestAndShowsTheWaitingState)
     click(installButton(view));
     ASSERT_TRUE(waitForRequests("/virtual-mic/install"));
     // The status read that follows shows the engine waiting for the password.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return stateView(view)->text() == "Waiting for your password"; }, kEventually));
+    ASSERT_TRUE(
+        FakeEngine::waitUntil([&] { return stateView(view)->text() == "Waiting for your password"; }, kEventually));
     EXPECT_EQ(installButton(view), nullptr);
     EXPECT_EQ(engine.count("/virtual-mic/install"), 1);
 }

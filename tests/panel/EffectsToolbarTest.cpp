@@ -4,12 +4,12 @@
 #include "RootViewTesting.h"
 #include "support/FindChild.h"
 
+#include "kit/LWAction.h"
+#include "kit/LWText.h"
 #include "panel/EffectsToolbar.h"
 #include "panel/MonitorGainControl.h"
 #include "panel/ToolbarButton.h"
 #include "panel/ToolbarToggle.h"
-#include "kit/LWAction.h"
-#include "kit/LWText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -18,32 +18,44 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-ToolbarToggle* monitorToggle(const V& view) { return child<ToolbarToggle>(&*view, "monitor"); }
-template <class V>
-MonitorGainControl* gainControl(const V& view)
+template<class V> ToolbarToggle* monitorToggle(const V& view)
+{
+    return child<ToolbarToggle>(&*view, "monitor");
+}
+template<class V> MonitorGainControl* gainControl(const V& view)
 {
     const QList<MonitorGainControl*> found = childrenNamed<MonitorGainControl>(&*view, "monitorGain");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-ToolbarButton* recordButton(const V& view) { return child<ToolbarButton>(&*view, "record"); }
-template <class V>
-ToolbarButton* retroButton(const V& view) { return child<ToolbarButton>(&*view, "retro"); }
-template <class V>
-ToolbarButton* presetsButton(const V& view) { return child<ToolbarButton>(&*view, "presets"); }
-template <class V>
-ToolbarButton* sourcesButton(const V& view) { return child<ToolbarButton>(&*view, "sources"); }
-template <class V>
-LWPopover* presetsPopover(const V& view)
+template<class V> ToolbarButton* recordButton(const V& view)
+{
+    return child<ToolbarButton>(&*view, "record");
+}
+template<class V> ToolbarButton* retroButton(const V& view)
+{
+    return child<ToolbarButton>(&*view, "retro");
+}
+template<class V> ToolbarButton* presetsButton(const V& view)
+{
+    return child<ToolbarButton>(&*view, "presets");
+}
+template<class V> ToolbarButton* sourcesButton(const V& view)
+{
+    return child<ToolbarButton>(&*view, "sources");
+}
+template<class V> LWPopover* presetsPopover(const V& view)
 {
     const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "presetsPopover");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-LWText* readout(const V& view) { return child<LWText>(&*view, "gainReadout"); }
-template <class V>
-QSlider* gainSlider(const V& view) { return child<QSlider>(&*view, "gainSlider"); }
+template<class V> LWText* readout(const V& view)
+{
+    return child<LWText>(&*view, "gainReadout");
+}
+template<class V> QSlider* gainSlider(const V& view)
+{
+    return child<QSlider>(&*view, "gainSlider");
+}
 
 class EffectsToolbarTest : public RootViewTest {
 protected:

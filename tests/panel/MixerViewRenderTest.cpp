@@ -2,14 +2,14 @@
 // the demo engine's state. Set HARMOVA_RENDER_DIR to keep the pictures.
 #include "RootViewTesting.h"
 
+#include "kit/LW.h"
+#include "kit/StatusDot.h"
 #include "panel/MixerView.h"
 #include "panel/MonitorGainControl.h"
 #include "panel/PermissionBanner.h"
 #include "panel/RecordingBadge.h"
 #include "panel/StatusBar.h"
 #include "panel/TopBar.h"
-#include "kit/LW.h"
-#include "kit/StatusDot.h"
 #include "support/RenderAt2x.h"
 
 #include <QDir>
@@ -91,23 +91,30 @@ TEST_P(MixerViewRenderTest, DrawsTheDemoStateAtTwiceThePointSize)
 }
 
 const RenderCase kRenderCases[] = {
-    {"main", MainTab::mixer, [](DemoEngine& e) { e.recording = true; }, true,
+    {"main",
+     MainTab::mixer,
+     [](DemoEngine& e) { e.recording = true; },
+     true,
      {LW::meterGreen, LW::meterGreen, true, false, false}},
-    {"effects", MainTab::effects,
+    {"effects",
+     MainTab::effects,
      [](DemoEngine& e) {
          e.monitorMic = true;
          e.monitorGainDb = -6.5;
          e.recording = true;
          e.tappedPids = std::vector<std::int64_t>{4242};
      },
-     true, {LW::meterGreen, LW::meterGreen, true, false, true}},
-    {"effects_not_running", MainTab::effects,
+     true,
+     {LW::meterGreen, LW::meterGreen, true, false, true}},
+    {"effects_not_running",
+     MainTab::effects,
      [](DemoEngine& e) {
          e.running = false;
          e.statusText = "Audio capture is not permitted for this program; allow it in the system settings and "
                         "start the engine again";
      },
-     true, {LW::meterGreen, LW::meterYellow, false, true, false}},
+     true,
+     {LW::meterGreen, LW::meterYellow, false, true, false}},
     {"effects_offline", MainTab::effects, [](DemoEngine&) {}, false, {LW::recRed, QColor(), false, false, false}},
 };
 

@@ -3,32 +3,31 @@
 #include "RootViewTesting.h"
 #include "support/FindChild.h"
 
+#include "kit/LWPlainButton.h"
 #include "panel/EffectsPage.h"
 #include "panel/MixerView.h"
-#include "panel/TabHeading.h"
-#include "kit/LWPlainButton.h"
 #include "panel/NotificationCenter.h"
+#include "panel/TabHeading.h"
 
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-EffectsPage* effectsPage(const V& view)
+template<class V> EffectsPage* effectsPage(const V& view)
 {
     const QList<EffectsPage*> found = childrenNamed<EffectsPage>(&*view, "effectsPage");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-QWidget* appMixer(const V& view)
+template<class V> QWidget* appMixer(const V& view)
 {
     const QList<QWidget*> found = childrenNamed<QWidget>(&*view, "appMixer");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-TabHeading* tabHeading(const V& view) { return child<TabHeading>(&*view, "tabHeading"); }
+template<class V> TabHeading* tabHeading(const V& view)
+{
+    return child<TabHeading>(&*view, "tabHeading");
+}
 // The shown tab's page: the app mixer itself on the Mixer tab.
-template <class V>
-QWidget* tabContent(const V& view)
+template<class V> QWidget* tabContent(const V& view)
 {
     QWidget* page = childrenNamed<QWidget>(&*view, "tabContent").value(0);
     return page ? page : appMixer(view);
@@ -38,9 +37,8 @@ class MixerViewTabTest : public RootViewTest {
 protected:
     MixerViewTabTest()
     {
-        m_token = NotificationCenter::defaultCenter().addObserver(MainTab::changed, nullptr, [this](const QVariant& o) {
-            announced << o;
-        });
+        m_token = NotificationCenter::defaultCenter().addObserver(MainTab::changed, nullptr,
+                                                                  [this](const QVariant& o) { announced << o; });
     }
     ~MixerViewTabTest() override { NotificationCenter::defaultCenter().removeObserver(m_token); }
 

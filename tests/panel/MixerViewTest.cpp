@@ -4,107 +4,129 @@
 #include "RootViewTesting.h"
 #include "support/FindChild.h"
 
-#include "panel/EffectsPage.h"
-#include "panel/EffectsToolbar.h"
-#include "panel/MixerView.h"
-#include "panel/PermissionBanner.h"
-#include "racks/RackCard.h"
-#include "panel/RecordingBadge.h"
-#include "panel/StatusBar.h"
-#include "kit/StatusDot.h"
-#include "panel/TabHeading.h"
-#include "panel/TopBar.h"
-#include "menus/DevicePicker.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/StatusDot.h"
+#include "menus/DevicePicker.h"
+#include "panel/EffectsPage.h"
+#include "panel/EffectsToolbar.h"
+#include "panel/MixerView.h"
 #include "panel/NotificationCenter.h"
+#include "panel/PermissionBanner.h"
+#include "panel/RecordingBadge.h"
+#include "panel/StatusBar.h"
+#include "panel/TabHeading.h"
+#include "panel/TopBar.h"
+#include "racks/RackCard.h"
 
 #include <QLabel>
 
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-LWPopover* presetsPopover(const V& view)
+template<class V> LWPopover* presetsPopover(const V& view)
 {
     const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "presetsPopover");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-TopBar* topBar(const V& view) { return child<TopBar>(&*view, "topBar"); }
-template <class V>
-StatusBar* statusBar(const V& view) { return child<StatusBar>(&*view, "statusBar"); }
-template <class V>
-PermissionBanner* permissionBanner(const V& view)
+template<class V> TopBar* topBar(const V& view)
+{
+    return child<TopBar>(&*view, "topBar");
+}
+template<class V> StatusBar* statusBar(const V& view)
+{
+    return child<StatusBar>(&*view, "statusBar");
+}
+template<class V> PermissionBanner* permissionBanner(const V& view)
 {
     const QList<PermissionBanner*> found = childrenNamed<PermissionBanner>(&*view, "permissionBanner");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-EffectsPage* effectsPage(const V& view)
+template<class V> EffectsPage* effectsPage(const V& view)
 {
     const QList<EffectsPage*> found = childrenNamed<EffectsPage>(&*view, "effectsPage");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-QWidget* appMixer(const V& view)
+template<class V> QWidget* appMixer(const V& view)
 {
     const QList<QWidget*> found = childrenNamed<QWidget>(&*view, "appMixer");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-TabHeading* tabHeading(const V& view) { return child<TabHeading>(&*view, "tabHeading"); }
-template <class V>
-StatusDot* connectionDot(const V& view) { return child<StatusDot>(&*view, "connectionDot"); }
-template <class V>
-LWText* offlineText(const V& view) { return child<LWText>(&*view, "offline"); }
-template <class V>
-LWPlainButton* settingsButton(const V& view) { return child<LWPlainButton>(&*view, "settings"); }
-template <class V>
-LWSymbol* settingsSymbol(const V& view) { return child<LWSymbol>(&*view, "settingsSymbol"); }
-template <class V>
-RecordingBadge* recordingBadge(const V& view) { return child<RecordingBadge>(&*view, "recordingBadge"); }
-template <class V>
-LWPopover* settingsPopover(const V& view)
+template<class V> TabHeading* tabHeading(const V& view)
+{
+    return child<TabHeading>(&*view, "tabHeading");
+}
+template<class V> StatusDot* connectionDot(const V& view)
+{
+    return child<StatusDot>(&*view, "connectionDot");
+}
+template<class V> LWText* offlineText(const V& view)
+{
+    return child<LWText>(&*view, "offline");
+}
+template<class V> LWPlainButton* settingsButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "settings");
+}
+template<class V> LWSymbol* settingsSymbol(const V& view)
+{
+    return child<LWSymbol>(&*view, "settingsSymbol");
+}
+template<class V> RecordingBadge* recordingBadge(const V& view)
+{
+    return child<RecordingBadge>(&*view, "recordingBadge");
+}
+template<class V> LWPopover* settingsPopover(const V& view)
 {
     const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "settingsPopover");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-QLabel* messageLabel(const V& view) { return child<QLabel>(&*view, "permissionMessage"); }
-template <class V>
-LWPlainButton* openSettingsButton(const V& view) { return child<LWPlainButton>(&*view, "openSettings"); }
-template <class V>
-LWText* connectingText(const V& view) { return child<LWText>(&*view, "connecting"); }
-template <class V>
-StatusDot* engineDot(const V& view) { return child<StatusDot>(&*view, "engineDot"); }
-template <class V>
-LWText* statusText(const V& view) { return child<LWText>(&*view, "engineStatus"); }
-template <class V>
-DevicePicker* devicePicker(const V& view)
+template<class V> QLabel* messageLabel(const V& view)
+{
+    return child<QLabel>(&*view, "permissionMessage");
+}
+template<class V> LWPlainButton* openSettingsButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "openSettings");
+}
+template<class V> LWText* connectingText(const V& view)
+{
+    return child<LWText>(&*view, "connecting");
+}
+template<class V> StatusDot* engineDot(const V& view)
+{
+    return child<StatusDot>(&*view, "engineDot");
+}
+template<class V> LWText* statusText(const V& view)
+{
+    return child<LWText>(&*view, "engineStatus");
+}
+template<class V> DevicePicker* devicePicker(const V& view)
 {
     const QList<DevicePicker*> found = childrenNamed<DevicePicker>(&*view, "devicePicker");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-LWText* versionText(const V& view) { return child<LWText>(&*view, "version"); }
-template <class V>
-RackCard* systemCard(const V& view)
+template<class V> LWText* versionText(const V& view)
+{
+    return child<LWText>(&*view, "version");
+}
+template<class V> RackCard* systemCard(const V& view)
 {
     const QList<RackCard*> found = childrenNamed<RackCard>(&*view, "sysRack");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-RackCard* micCard(const V& view)
+template<class V> RackCard* micCard(const V& view)
 {
     const QList<RackCard*> found = childrenNamed<RackCard>(&*view, "micRack");
     return found.isEmpty() ? nullptr : found.first();
 }
-template <class V>
-EffectsToolbar* effectsToolbar(const V& view) { return child<EffectsToolbar>(&*view, "effectsToolbar"); }
+template<class V> EffectsToolbar* effectsToolbar(const V& view)
+{
+    return child<EffectsToolbar>(&*view, "effectsToolbar");
+}
 
 class MixerViewTest : public RootViewTest {};
 
@@ -116,8 +138,8 @@ struct Look {
     bool offline;
     bool banner;
     QString bannerText;
-    bool connecting;     // the status bar says "Connecting..." and nothing else
-    QColor engineDot;    // when not connecting
+    bool connecting;  // the status bar says "Connecting..." and nothing else
+    QColor engineDot;  // when not connecting
     bool engineGlow;
 };
 
@@ -159,8 +181,9 @@ TEST_F(MixerViewTest, ConnectedAndRunning)
 {
     readAll();
     MixerView view(client, MainTab::effects);
-    expectLook(view, {LW::meterGreen, "Connected to the audio engine", "Connected", false, false, {}, false,
-                      LW::meterGreen, true});
+    expectLook(
+        view,
+        {LW::meterGreen, "Connected to the audio engine", "Connected", false, false, {}, false, LW::meterGreen, true});
     EXPECT_EQ(statusText(statusBar(&view))->text(), "Running");
     EXPECT_EQ(engineDot(statusBar(&view))->glowColor(), LW::withOpacity(LW::meterGreen, 0.5));
 }
@@ -173,8 +196,9 @@ TEST_F(MixerViewTest, ConnectedButNotRunningShowsTheBannerWithTheEngineText)
     });
     readAll();
     MixerView view(client, MainTab::effects);
-    expectLook(view, {LW::meterGreen, "Connected to the audio engine", "Connected", false, true,
-                      "Microphone access denied", false, LW::meterYellow, false});
+    expectLook(view,
+               {LW::meterGreen, "Connected to the audio engine", "Connected", false, true, "Microphone access denied",
+                false, LW::meterYellow, false});
 
     // The message follows the engine's text.
     editEngine([](DemoEngine& e) { e.statusText = "Waiting for <b>permission</b>"; });
@@ -195,8 +219,16 @@ TEST_F(MixerViewTest, ConnectedWithTheStatusJustGoneShowsEngineNotRunning)
         if (!client.isConnected() || client.status())
             return;
         seen = true;
-        expectLook(view, {LW::meterGreen, "Connected to the audio engine", "Connected", false, true,
-                          "Engine not running", true, {}, false});
+        expectLook(view,
+                   {LW::meterGreen,
+                    "Connected to the audio engine",
+                    "Connected",
+                    false,
+                    true,
+                    "Engine not running",
+                    true,
+                    {},
+                    false});
     });
     engine.answer("/status", 500, "{");
     readStatus();

@@ -3,8 +3,8 @@
 #include "RootViewTesting.h"
 #include "support/FindChild.h"
 
-#include "panel/MonitorGainControl.h"
 #include "kit/LWText.h"
+#include "panel/MonitorGainControl.h"
 
 #include <QSlider>
 #include <QTest>
@@ -14,10 +14,14 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-LWText* readout(const V& view) { return child<LWText>(&*view, "gainReadout"); }
-template <class V>
-QSlider* slider(const V& view) { return child<QSlider>(&*view, "gainSlider"); }
+template<class V> LWText* readout(const V& view)
+{
+    return child<LWText>(&*view, "gainReadout");
+}
+template<class V> QSlider* slider(const V& view)
+{
+    return child<QSlider>(&*view, "gainSlider");
+}
 
 struct ReadoutCase {
     const char* why;
@@ -51,10 +55,8 @@ struct SnapCase {
 TEST(MonitorGainControlTest, SliderNeverLeavesTheRangeOrTheHalfDecibelGrid)
 {
     const SnapCase cases[] = {
-        {"inside, on the grid", -6.5, -6.5},
-        {"off the grid rounds to the nearest step", 3.3, 3.5},
-        {"below the range", -100, -60},
-        {"above the range", 40, 24},
+        {"inside, on the grid", -6.5, -6.5}, {"off the grid rounds to the nearest step", 3.3, 3.5},
+        {"below the range", -100, -60},      {"above the range", 40, 24},
         {"not a number", std::nan(""), 0},
     };
     for (const auto& c : cases) {

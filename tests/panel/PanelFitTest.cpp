@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kLongText = QStringLiteral(
-    "The audio engine is waiting for permission to record the system audio and the microphone; open the "
-    "system settings, allow Harmova under Privacy and Security, then return here and wait a moment");
+const QString kLongText =
+    QStringLiteral("The audio engine is waiting for permission to record the system audio and the microphone; open the "
+                   "system settings, allow Harmova under Privacy and Security, then return here and wait a moment");
 
 class PanelFitTest : public ViewTest {
 protected:

@@ -35,8 +35,7 @@ protected:
 
     QTemporaryDir m_settingsDir;
 
-    template <typename F>
-    void editEngine(F change)
+    template<typename F> void editEngine(F change)
     {
         engine.state().edit([&](DemoEngine& e) {
             change(e);

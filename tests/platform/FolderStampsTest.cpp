@@ -1,7 +1,7 @@
 // Telling whether the applications folders changed without listing them, and
 // the desktop-entry index that is read again only when they did.
-#include "platform/DesktopEntries.h"
 #include "platform/FolderStamps.h"
+#include "platform/DesktopEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,8 @@ void backdate(const QStringList& folders)
 
 // An environment variable set for one scope.
 struct ScopedEnv {
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_was(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_was(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -62,10 +63,12 @@ TEST(FolderStamps, SeeEveryChangeThatAddsRemovesOrRenamesAnEntry)
     const Case cases[] = {
         {"nothing happened", [](const QString&, const QString&) {}, false},
         {"an entry added", [](const QString& top, const QString&) { writeFile(top + "/new.desktop"); }, true},
-        {"an entry added in a sub-folder", [](const QString&, const QString& sub) { writeFile(sub + "/new.desktop"); }, true},
+        {"an entry added in a sub-folder", [](const QString&, const QString& sub) { writeFile(sub + "/new.desktop"); },
+         true},
         {"an entry removed", [](const QString& top, const QString&) { QFile::remove(top + "/old.desktop"); }, true},
         {"an entry renamed",
-         [](const QString& top, const QString&) { QFile::rename(top + "/old.desktop", top + "/renamed.desktop"); }, true},
+         [](const QString& top, const QString&) { QFile::rename(top + "/old.desktop", top + "/renamed.desktop"); },
+         true},
         {"a new sub-folder", [](const QString& top, const QString&) { QDir().mkpath(top + "/extra"); }, true},
         {"a folder that was missing appears",
          [](const QString& top, const QString&) { QDir().mkpath(top + "/../missing/applications"); }, true},

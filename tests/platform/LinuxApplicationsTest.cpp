@@ -1,7 +1,7 @@
 // Which application a Linux process belongs to: systemd unit names, desktop
 // entries, the ownership rules, and the /proc reading over a made-up tree.
-#include "platform/DesktopEntries.h"
 #include "platform/LinuxApplications.h"
+#include "platform/DesktopEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,16 +38,16 @@ TEST_P(UnitNames, GiveTheApplicationId)
     EXPECT_EQ(LinuxApplications::appIdOfUnit(GetParam().unit), QString::fromUtf8(GetParam().appId));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnitNames,
-                         ::testing::Values(UnitCase{"app-gnome-org.gnome.Terminal-4711.scope", "org.gnome.Terminal"},
-                                           UnitCase{"app-flatpak-org.mozilla.firefox-1234.scope", "org.mozilla.firefox"},
-                                           UnitCase{"app-org.example.Player@abc.service", "org.example.Player"},
-                                           UnitCase{"app-kde-org.example.Player.service", "org.example.Player"},
-                                           UnitCase{"app-gnome-my\\x2dplayer-99.scope", "my-player"},
-                                           UnitCase{"app-org.gnome.Terminal.slice", "org.gnome.Terminal"},
-                                           UnitCase{"app.slice", ""}, UnitCase{"session.slice", ""},
-                                           UnitCase{"app-.scope", ""}, UnitCase{"app-x.mount", ""},
-                                           UnitCase{"org.gnome.Shell@wayland.service", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnitNames,
+    ::testing::Values(UnitCase{"app-gnome-org.gnome.Terminal-4711.scope", "org.gnome.Terminal"},
+                      UnitCase{"app-flatpak-org.mozilla.firefox-1234.scope", "org.mozilla.firefox"},
+                      UnitCase{"app-org.example.Player@abc.service", "org.example.Player"},
+                      UnitCase{"app-kde-org.example.Player.service", "org.example.Player"},
+                      UnitCase{"app-gnome-my\\x2dplayer-99.scope", "my-player"},
+                      UnitCase{"app-org.gnome.Terminal.slice", "org.gnome.Terminal"}, UnitCase{"app.slice", ""},
+                      UnitCase{"session.slice", ""}, UnitCase{"app-.scope", ""}, UnitCase{"app-x.mount", ""},
+                      UnitCase{"org.gnome.Shell@wayland.service", ""}));
 
 class DesktopEntryIndex : public ::testing::Test {
 protected:
@@ -150,8 +150,8 @@ TEST_F(DesktopEntryIndex, DecidesOwnerAndMainProcess)
     secondInstance.commandName = "player";
 
     LinuxApplications platform(QStringLiteral("/nonexistent"));
-    const QList<RunningApplication> snapshot =
-        platform.classify({launched, child, grandchildOther, inUnit, flatpak, flatpakChild, stranger, secondInstance}, entries);
+    const QList<RunningApplication> snapshot = platform.classify(
+        {launched, child, grandchildOther, inUnit, flatpak, flatpakChild, stranger, secondInstance}, entries);
 
     struct Want {
         std::int64_t pid;
@@ -160,9 +160,9 @@ TEST_F(DesktopEntryIndex, DecidesOwnerAndMainProcess)
         std::optional<QString> name;
     };
     const QList<Want> want{
-        {100, "org.example.Player", true, "Home Player"},  {101, "org.example.Player", false, "Home Player"},
-        {102, "org.example.Quoted", true, "Quoted"},       {200, "org.example.Quoted", true, "Quoted"},
-        {300, "org.example.Boxed", true, std::nullopt},    {301, "org.example.Boxed", false, std::nullopt},
+        {100, "org.example.Player", true, "Home Player"}, {101, "org.example.Player", false, "Home Player"},
+        {102, "org.example.Quoted", true, "Quoted"},      {200, "org.example.Quoted", true, "Quoted"},
+        {300, "org.example.Boxed", true, std::nullopt},   {301, "org.example.Boxed", false, std::nullopt},
         {500, "org.example.Player", true, "Home Player"},
     };
     ASSERT_EQ(snapshot.size(), want.size()) << "a process no application claims is not in the snapshot";
@@ -188,8 +188,9 @@ TEST_F(DesktopEntryIndex, ReadsAProcessTree)
         writeFile(p + "/cgroup", cgroup);
     };
     const QByteArray tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 12345 0 0 0\n";  // starttime is the 22nd field
-    makeProcess(10, "10 (player) S 1" + tail, QByteArray("GIO_LAUNCHED_DESKTOP_FILE=") +
-                    QFile::encodeName(home) + "/org.example.Player.desktop\0GIO_LAUNCHED_DESKTOP_FILE_PID=10\0",
+    makeProcess(10, "10 (player) S 1" + tail,
+                QByteArray("GIO_LAUNCHED_DESKTOP_FILE=") + QFile::encodeName(home) +
+                    "/org.example.Player.desktop\0GIO_LAUNCHED_DESKTOP_FILE_PID=10\0",
                 QByteArray("/usr/bin/player\0--x\0", 20), "0::/user.slice/app.slice/app-gnome-other-1.scope\n");
     makeProcess(11, "11 (a) b (c)) S 10" + tail, {}, QByteArray("/usr/lib/player/helper\0", 23),
                 "0::/user.slice/app.slice/app-gnome-org.example.Player-1.scope\n");

@@ -1,13 +1,13 @@
 // The plug-in picker: its filter, its three content states against the fake
 // engine, what each row shows, how rows are laid out, and what a click reports.
 #include "racks/PluginPickerView.h"
-#include "racks/PluginListModel.h"
-#include "racks/PluginRowDelegate.h"
-#include "racks/ScanProgressBar.h"
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWText.h"
+#include "racks/PluginListModel.h"
+#include "racks/PluginRowDelegate.h"
+#include "racks/ScanProgressBar.h"
 #include "support/PickerRows.h"
 
 #include "FakeEngine.h"
@@ -54,8 +54,7 @@ QStringList filtered(const QList<AvailablePlugin>& plugins, const QString& searc
     return shown;
 }
 
-template <class T = QWidget>
-T* child(const QWidget* parent, const char* name)
+template<class T = QWidget> T* child(const QWidget* parent, const char* name)
 {
     return parent->findChild<T*>(QLatin1String(name));
 }
@@ -73,8 +72,7 @@ struct Picker {
         view->show();
     }
     bool wait(const std::function<bool()>& condition) { return FakeEngine::waitUntil(condition, 3000ms); }
-    template <class T = QWidget>
-    T* find(const char* name) const { return child<T>(view.get(), name); }
+    template<class T = QWidget> T* find(const char* name) const { return child<T>(view.get(), name); }
     // The one content state on screen: "scanningView", "listView" or "emptyView".
     QString content() const
     {
@@ -270,8 +268,8 @@ TEST(PluginPickerView, RescanShowsTheScanAtOnceThenItsProgress)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        QJsonObject scan{{"active", true}, {"progress", c.progress}, {"found", 17}, {"total", 40},
-                         {"format", c.format}, {"attempts", c.attempts}};
+        QJsonObject scan{{"active", true}, {"progress", c.progress}, {"found", 17},
+                         {"total", 40},    {"format", c.format},     {"attempts", c.attempts}};
         p.answerStatusWithScan(scan);
         p.engine.release();
         ASSERT_TRUE(p.wait([&] { return p.client.scanStatus() && p.client.scanStatus()->progress == c.progress; }));
@@ -289,7 +287,8 @@ TEST(PluginPickerView, RescanShowsTheScanAtOnceThenItsProgress)
     }
 
     // The scan ends: back to the list.
-    QJsonObject done{{"active", false}, {"progress", 1.0}, {"found", 12}, {"total", 12}, {"format", ""}, {"attempts", 1}};
+    QJsonObject done{{"active", false}, {"progress", 1.0}, {"found", 12},
+                     {"total", 12},     {"format", ""},    {"attempts", 1}};
     p.answerStatusWithScan(done);
     ASSERT_TRUE(p.wait([&] { return !p.client.isScanning(); }));
     EXPECT_EQ(p.content(), "listView");

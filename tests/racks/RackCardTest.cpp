@@ -1,17 +1,17 @@
 // The rack card against the fake engine: each control sends exactly its one
 // request, and the card shows what it is handed.
-#include "racks/PluginPickerView.h"
-#include "support/FindChild.h"
-#include "support/PickerRows.h"
 #include "racks/RackCard.h"
-#include "racks/RackGainRow.h"
-#include "racks/RackPluginLine.h"
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWMiniMeter.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWText.h"
+#include "racks/PluginPickerView.h"
+#include "racks/RackGainRow.h"
+#include "racks/RackPluginLine.h"
+#include "support/FindChild.h"
+#include "support/PickerRows.h"
 #include "support/RenderAt2x.h"
 
 #include "FakeEngine.h"
@@ -30,53 +30,85 @@ using namespace std::chrono_literals;
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-LWPlainButton* stateButton(const V& view) { return child<LWPlainButton>(&*view, "rackState"); }
-template <class V>
-LWText* stateText(const V& view) { return child<LWText>(&*view, "rackStateText"); }
-template <class V>
-LWMiniMeter* meterView(const V& view) { return child<LWMiniMeter>(&*view, "rackMeter"); }
-template <class V>
-RackGainRow* inputRow(const V& view) { return child<RackGainRow>(&*view, "inputGain"); }
-template <class V>
-RackGainRow* outputRow(const V& view) { return child<RackGainRow>(&*view, "outputGain"); }
-template <class V>
-QList<RackPluginLine*> lines(const V& view) { return childrenInLayoutOrder<RackPluginLine>(&*view, nullptr); }
-template <class V>
-QWidget* missingLine(const V& view) { return child<QWidget>(&*view, "missingPlugins"); }
-template <class V>
-LWText* missingText(const V& view) { return child<LWText>(&*view, "missingText"); }
-template <class V>
-LWPlainButton* missingRemoveButton(const V& view) { return child<LWPlainButton>(&*view, "removeMissing"); }
-template <class V>
-LWPlainButton* addButton(const V& view) { return child<LWPlainButton>(&*view, "addEffect"); }
+template<class V> LWPlainButton* stateButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "rackState");
+}
+template<class V> LWText* stateText(const V& view)
+{
+    return child<LWText>(&*view, "rackStateText");
+}
+template<class V> LWMiniMeter* meterView(const V& view)
+{
+    return child<LWMiniMeter>(&*view, "rackMeter");
+}
+template<class V> RackGainRow* inputRow(const V& view)
+{
+    return child<RackGainRow>(&*view, "inputGain");
+}
+template<class V> RackGainRow* outputRow(const V& view)
+{
+    return child<RackGainRow>(&*view, "outputGain");
+}
+template<class V> QList<RackPluginLine*> lines(const V& view)
+{
+    return childrenInLayoutOrder<RackPluginLine>(&*view, nullptr);
+}
+template<class V> QWidget* missingLine(const V& view)
+{
+    return child<QWidget>(&*view, "missingPlugins");
+}
+template<class V> LWText* missingText(const V& view)
+{
+    return child<LWText>(&*view, "missingText");
+}
+template<class V> LWPlainButton* missingRemoveButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "removeMissing");
+}
+template<class V> LWPlainButton* addButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "addEffect");
+}
 // The picker's popover while it is open, else null; it hangs from the card's window.
-template <class V>
-LWPopover* popover(const V& card)
+template<class V> LWPopover* popover(const V& card)
 {
     const QList<LWPopover*> open = childrenNamed<LWPopover>(card->window(), "pluginPickerPopover");
     return open.isEmpty() ? nullptr : open.first();
 }
-template <class V>
-PluginPickerView* picker(const V& card)
+template<class V> PluginPickerView* picker(const V& card)
 {
     LWPopover* open = popover(card);
     return open ? qobject_cast<PluginPickerView*>(open->content()) : nullptr;
 }
-template <class V>
-QWidget* gainSlider(const V& view) { return child<QWidget>(&*view, "gainSlider"); }
-template <class V>
-LWPlainButton* bypassButton(const V& view) { return child<LWPlainButton>(&*view, "bypass"); }
-template <class V>
-LWPlainButton* nameButton(const V& view) { return child<LWPlainButton>(&*view, "pluginName"); }
-template <class V>
-LWPlainButton* editButton(const V& view) { return child<LWPlainButton>(&*view, "openEditor"); }
-template <class V>
-LWPlainButton* moveUpButton(const V& view) { return child<LWPlainButton>(&*view, "moveUp"); }
-template <class V>
-LWPlainButton* moveDownButton(const V& view) { return child<LWPlainButton>(&*view, "moveDown"); }
-template <class V>
-LWPlainButton* removeButton(const V& view) { return child<LWPlainButton>(&*view, "remove"); }
+template<class V> QWidget* gainSlider(const V& view)
+{
+    return child<QWidget>(&*view, "gainSlider");
+}
+template<class V> LWPlainButton* bypassButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "bypass");
+}
+template<class V> LWPlainButton* nameButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "pluginName");
+}
+template<class V> LWPlainButton* editButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "openEditor");
+}
+template<class V> LWPlainButton* moveUpButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "moveUp");
+}
+template<class V> LWPlainButton* moveDownButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "moveDown");
+}
+template<class V> LWPlainButton* removeButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "remove");
+}
 
 PluginInfo plugin(std::int64_t index, QString name, bool bypassed = false)
 {
@@ -104,9 +136,13 @@ RackInfo micRack(bool bypassed = false, std::optional<QList<QString>> missing = 
 struct Card {
     FakeEngine engine{0, false};
     ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
-    RackCard card{client, micRack(false, QList<QString>{"Velvet Tape Echo", "Copper Plate"}),
-                  {plugin(0, "Quill De-esser"), plugin(1, "Harbor Gate")}, std::nullopt,
-                  QStringLiteral("mic.fill"), QStringLiteral("Mic FX"), QStringLiteral("Your microphone")};
+    RackCard card{client,
+                  micRack(false, QList<QString>{"Velvet Tape Echo", "Copper Plate"}),
+                  {plugin(0, "Quill De-esser"), plugin(1, "Harbor Gate")},
+                  std::nullopt,
+                  QStringLiteral("mic.fill"),
+                  QStringLiteral("Mic FX"),
+                  QStringLiteral("Your microphone")};
 
     Card()
     {
@@ -150,22 +186,46 @@ TEST(RackCard, EachControlSendsExactlyItsRequest)
         QJsonObject body;
     };
     const Case cases[] = {
-        {"state button", [](RackCard& c) { return stateButton(&c); }, "POST", "/rack-bypass",
+        {"state button",
+         [](RackCard& c) { return stateButton(&c); },
+         "POST",
+         "/rack-bypass",
          {{"rack", "mic"}, {"bypassed", true}}},
-        {"bypass of the first line", [](RackCard& c) { return bypassButton(lines(&c)[0]); }, "POST", "/bypass",
+        {"bypass of the first line",
+         [](RackCard& c) { return bypassButton(lines(&c)[0]); },
+         "POST",
+         "/bypass",
          {{"rack", "mic"}, {"index", 0}, {"bypassed", true}}},
-        {"name of the second line", [](RackCard& c) { return nameButton(lines(&c)[1]); }, "POST", "/plugins/edit",
+        {"name of the second line",
+         [](RackCard& c) { return nameButton(lines(&c)[1]); },
+         "POST",
+         "/plugins/edit",
          {{"rack", "mic"}, {"index", 1}}},
-        {"editor button of the first line", [](RackCard& c) { return editButton(lines(&c)[0]); }, "POST",
-         "/plugins/edit", {{"rack", "mic"}, {"index", 0}}},
-        {"first line moves later", [](RackCard& c) { return moveDownButton(lines(&c)[0]); }, "POST",
-         "/plugins/move", {{"rack", "mic"}, {"from", 0}, {"to", 1}}},
-        {"second line moves earlier", [](RackCard& c) { return moveUpButton(lines(&c)[1]); }, "POST",
-         "/plugins/move", {{"rack", "mic"}, {"from", 1}, {"to", 0}}},
-        {"remove of the second line", [](RackCard& c) { return removeButton(lines(&c)[1]); }, "DELETE", "/plugins",
+        {"editor button of the first line",
+         [](RackCard& c) { return editButton(lines(&c)[0]); },
+         "POST",
+         "/plugins/edit",
+         {{"rack", "mic"}, {"index", 0}}},
+        {"first line moves later",
+         [](RackCard& c) { return moveDownButton(lines(&c)[0]); },
+         "POST",
+         "/plugins/move",
+         {{"rack", "mic"}, {"from", 0}, {"to", 1}}},
+        {"second line moves earlier",
+         [](RackCard& c) { return moveUpButton(lines(&c)[1]); },
+         "POST",
+         "/plugins/move",
+         {{"rack", "mic"}, {"from", 1}, {"to", 0}}},
+        {"remove of the second line",
+         [](RackCard& c) { return removeButton(lines(&c)[1]); },
+         "DELETE",
+         "/plugins",
          {{"rack", "mic"}, {"index", 1}}},
-        {"Remove on the missing line", [](RackCard& c) { return missingRemoveButton(&c); }, "POST",
-         "/racks/clear-missing", {{"rack", "mic"}}},
+        {"Remove on the missing line",
+         [](RackCard& c) { return missingRemoveButton(&c); },
+         "POST",
+         "/racks/clear-missing",
+         {{"rack", "mic"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -194,7 +254,8 @@ TEST(RackCard, GainRowsSendTheirStageOnceAtRelease)
         const auto sent = f.changes();
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].path, QStringLiteral("/gain"));
-        const QJsonObject expected{{"rack", "mic"}, {"stage", stage}, {"db", RackGainRow::roundedToTenth(row->dragValue())}};
+        const QJsonObject expected{
+            {"rack", "mic"}, {"stage", stage}, {"db", RackGainRow::roundedToTenth(row->dragValue())}};
         EXPECT_EQ(json(sent[0].body), expected);
     }
 }
@@ -210,7 +271,8 @@ TEST(RackCard, AddEffectOpensThePickerAtOnceAndAChoiceClosesIt)
     EXPECT_TRUE(popover(&f.card)->isVisible());
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return f.engine.held() >= 1; }, 3000ms));
     f.engine.release();
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return picker(&f.card) && pickerRows(picker(&f.card)).size() > 2; }, 3000ms));
+    ASSERT_TRUE(
+        FakeEngine::waitUntil([&] { return picker(&f.card) && pickerRows(picker(&f.card)).size() > 2; }, 3000ms));
 
     const QString chosenName = pickerRows(picker(&f.card))[2];
     const QString chosenFormat = pickerRows(picker(&f.card), PluginListModel::FormatRole)[2];
@@ -283,7 +345,8 @@ TEST(RackCard, DemoEngineCardRendersWithAMovingMeter)
     FakeEngine engine;  // the populated demo engine
     ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
     client.refreshAll();
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return !client.racks().isEmpty() && !client.plugins().isEmpty(); }, 3000ms));
+    ASSERT_TRUE(
+        FakeEngine::waitUntil([&] { return !client.racks().isEmpty() && !client.plugins().isEmpty(); }, 3000ms));
     const RackInfo sys = client.racks()[0];
     RackCard card(client, sys, RackCard::pluginsOf(client.plugins(), sys.id), std::nullopt,
                   QStringLiteral("speaker.wave.2.fill"), QStringLiteral("System FX"),

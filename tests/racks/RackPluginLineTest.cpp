@@ -1,10 +1,10 @@
 // The plug-in line: what it shows for a plug-in and which callback each
 // control calls.
 #include "racks/RackPluginLine.h"
-#include "support/FindChild.h"
 #include "kit/LW.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWText.h"
+#include "support/FindChild.h"
 #include "support/RenderAt2x.h"
 
 #include <QTest>
@@ -14,22 +14,38 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template <class V>
-LWPlainButton* bypassButton(const V& view) { return child<LWPlainButton>(&*view, "bypass"); }
-template <class V>
-LWPlainButton* nameButton(const V& view) { return child<LWPlainButton>(&*view, "pluginName"); }
-template <class V>
-LWText* nameText(const V& view) { return child<LWText>(&*view, "pluginNameText"); }
-template <class V>
-LWText* badge(const V& view) { return child<LWText>(&*view, "formatBadge"); }
-template <class V>
-LWPlainButton* editButton(const V& view) { return child<LWPlainButton>(&*view, "openEditor"); }
-template <class V>
-LWPlainButton* moveUpButton(const V& view) { return child<LWPlainButton>(&*view, "moveUp"); }
-template <class V>
-LWPlainButton* moveDownButton(const V& view) { return child<LWPlainButton>(&*view, "moveDown"); }
-template <class V>
-LWPlainButton* removeButton(const V& view) { return child<LWPlainButton>(&*view, "remove"); }
+template<class V> LWPlainButton* bypassButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "bypass");
+}
+template<class V> LWPlainButton* nameButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "pluginName");
+}
+template<class V> LWText* nameText(const V& view)
+{
+    return child<LWText>(&*view, "pluginNameText");
+}
+template<class V> LWText* badge(const V& view)
+{
+    return child<LWText>(&*view, "formatBadge");
+}
+template<class V> LWPlainButton* editButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "openEditor");
+}
+template<class V> LWPlainButton* moveUpButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "moveUp");
+}
+template<class V> LWPlainButton* moveDownButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "moveDown");
+}
+template<class V> LWPlainButton* removeButton(const V& view)
+{
+    return child<LWPlainButton>(&*view, "remove");
+}
 
 PluginInfo plugin(QString name, QString format = QStringLiteral("VST3"), bool bypassed = false)
 {
@@ -62,8 +78,8 @@ TEST(RackPluginLine, FormatBadge)
         const char* format;
         const char* badge;
     };
-    const Case cases[] = {{"AudioUnit", "AU"}, {"audiounit", "audiounit"}, {"AUDIOUNIT", "AUDIOUNIT"},
-                          {"VST3", "VST3"},     {"", ""}};
+    const Case cases[] = {
+        {"AudioUnit", "AU"}, {"audiounit", "audiounit"}, {"AUDIOUNIT", "AUDIOUNIT"}, {"VST3", "VST3"}, {"", ""}};
     for (const Case& c : cases) {
         RackPluginLine line(plugin("EQ", c.format), true, true, {});
         EXPECT_EQ(badge(&line)->text(), QString::fromLatin1(c.badge)) << c.format;

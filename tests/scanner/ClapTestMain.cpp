@@ -5,33 +5,32 @@
 
 #include <mutex>
 
-namespace
-{
+namespace {
 std::mutex eventsLock;
 std::vector<std::string> recorded;
-} // namespace
+}  // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) void clapFixtureRecord (const char* event)
+extern "C" __attribute__((visibility("default"))) void clapFixtureRecord(const char* event)
 {
-    const std::lock_guard<std::mutex> lock (eventsLock);
-    recorded.emplace_back (event);
+    const std::lock_guard<std::mutex> lock(eventsLock);
+    recorded.emplace_back(event);
 }
 
 std::vector<std::string> clapTest::events()
 {
-    const std::lock_guard<std::mutex> lock (eventsLock);
+    const std::lock_guard<std::mutex> lock(eventsLock);
     return recorded;
 }
 
 void clapTest::clearEvents()
 {
-    const std::lock_guard<std::mutex> lock (eventsLock);
+    const std::lock_guard<std::mutex> lock(eventsLock);
     recorded.clear();
 }
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -10,21 +10,20 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-std::multiset<std::string> outputLines (const std::string& text)
+namespace {
+std::multiset<std::string> outputLines(const std::string& text)
 {
     std::multiset<std::string> lines;
-    std::istringstream in (text);
+    std::istringstream in(text);
 
-    for (std::string line; std::getline (in, line);)
-        if (! line.empty())
-            lines.insert (line);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.insert(line);
 
     return lines;
 }
 
-const XmlElementRecord* findByFile (const std::vector<XmlElementRecord>& plugins, const std::string& file)
+const XmlElementRecord* findByFile(const std::vector<XmlElementRecord>& plugins, const std::string& file)
 {
     for (const auto& plugin : plugins)
         if (plugin["file"] == file)
@@ -34,89 +33,86 @@ const XmlElementRecord* findByFile (const std::vector<XmlElementRecord>& plugins
 }
 
 #ifdef SCANNER_FIXTURE_JUCE_LV2_LIBRARY
-TEST (ScannerRealPlugins, Lv2ResultsNameWhatTheLv2ToolsList)
+TEST(ScannerRealPlugins, Lv2ResultsNameWhatTheLv2ToolsList)
 {
     ScannerSandbox sandbox;
-    const auto juceLv2Folder = fs::path (SCANNER_FIXTURE_JUCE_LV2_LIBRARY).parent_path().parent_path();
-    const auto lv2Path = std::string (SCANNER_FIXTURE_LV2_METADATA_DIR) + ":" + juceLv2Folder.string();
+    const auto juceLv2Folder = fs::path(SCANNER_FIXTURE_JUCE_LV2_LIBRARY).parent_path().parent_path();
+    const auto lv2Path = std::string(SCANNER_FIXTURE_LV2_METADATA_DIR) + ":" + juceLv2Folder.string();
     sandbox.environment["LV2_PATH"] = lv2Path;
     const auto output = sandbox.root() / "out.xml";
 
-    const auto run = sandbox.run ({ output.string(), "LV2" });
+    const auto run = sandbox.run({output.string(), "LV2"});
 
-    ASSERT_TRUE (run.endedNormally());
-    EXPECT_EQ (run.errorLines().size(), 3u) << "the LV2 library's warnings stay off standard error:\n"
-                                            << run.standardError;
-    const auto xml = parseScannerXml (readFile (output));
-    ASSERT_TRUE (xml);
+    ASSERT_TRUE(run.endedNormally());
+    EXPECT_EQ(run.errorLines().size(), 3u) << "the LV2 library's warnings stay off standard error:\n"
+                                           << run.standardError;
+    const auto xml = parseScannerXml(readFile(output));
+    ASSERT_TRUE(xml);
     const auto plugins = xml->plugins();
 
     // The LV2 format always adds its default folders after ours.
     auto toolEnvironment = sandbox.environment;
     toolEnvironment["LV2_PATH"] = lv2Path + ":" + sandbox.home().string() + "/.lv2:/usr/lib/lv2:/usr/local/lib/lv2";
-    const auto listedUris = outputLines (commandOutput ("lv2ls", toolEnvironment));
-    const auto listedNames = outputLines (commandOutput ("lv2ls --names", toolEnvironment));
-    ASSERT_FALSE (listedUris.empty()) << "lv2ls (lilv-utils) missing?";
+    const auto listedUris = outputLines(commandOutput("lv2ls", toolEnvironment));
+    const auto listedNames = outputLines(commandOutput("lv2ls --names", toolEnvironment));
+    ASSERT_FALSE(listedUris.empty()) << "lv2ls (lilv-utils) missing?";
 
     std::multiset<std::string> uris, names;
-    for (const auto& plugin : plugins)
-    {
-        EXPECT_EQ (plugin["format"], "LV2");
-        uris.insert (plugin["file"]);
-        names.insert (plugin["name"]);
+    for (const auto& plugin : plugins) {
+        EXPECT_EQ(plugin["format"], "LV2");
+        uris.insert(plugin["file"]);
+        names.insert(plugin["name"]);
     }
 
-    EXPECT_EQ (uris, listedUris);
-    EXPECT_EQ (names, listedNames) << "names arrive decoded as UTF-8";
+    EXPECT_EQ(uris, listedUris);
+    EXPECT_EQ(names, listedNames) << "names arrive decoded as UTF-8";
 
-    const auto fromPackage = [&] (const std::string& prefix)
-    {
-        return std::any_of (uris.begin(), uris.end(), [&] (const auto& uri) { return uri.rfind (prefix, 0) == 0; });
+    const auto fromPackage = [&](const std::string& prefix) {
+        return std::any_of(uris.begin(), uris.end(), [&](const auto& uri) { return uri.rfind(prefix, 0) == 0; });
     };
-    EXPECT_TRUE (fromPackage ("http://plugin.org.uk/swh-plugins/")) << "swh-lv2";
-    EXPECT_TRUE (fromPackage ("http://drobilla.net/plugins/mda/")) << "mda-lv2";
+    EXPECT_TRUE(fromPackage("http://plugin.org.uk/swh-plugins/")) << "swh-lv2";
+    EXPECT_TRUE(fromPackage("http://drobilla.net/plugins/mda/")) << "mda-lv2";
 
-    const auto* odd = findByFile (plugins, "http://ludwell.example/tests/odd-name/ø");
-    ASSERT_NE (odd, nullptr);
-    EXPECT_EQ ((*odd)["name"], "μ-Law Größe 日本");
-    EXPECT_EQ ((*odd)["manufacturer"], "Ørvane Søn");
+    const auto* odd = findByFile(plugins, "http://ludwell.example/tests/odd-name/ø");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ((*odd)["name"], "μ-Law Größe 日本");
+    EXPECT_EQ((*odd)["manufacturer"], "Ørvane Søn");
 
-    const auto* juce = findByFile (plugins, "http://ludwell.example/tests/fixture-gain");
-    ASSERT_NE (juce, nullptr);
-    EXPECT_EQ ((*juce)["name"], "Ludwell Fixture Gain");
-    EXPECT_EQ ((*juce)["numInputs"], "2");
-    EXPECT_EQ ((*juce)["numOutputs"], "2");
+    const auto* juce = findByFile(plugins, "http://ludwell.example/tests/fixture-gain");
+    ASSERT_NE(juce, nullptr);
+    EXPECT_EQ((*juce)["name"], "Ludwell Fixture Gain");
+    EXPECT_EQ((*juce)["numInputs"], "2");
+    EXPECT_EQ((*juce)["numOutputs"], "2");
 }
 #endif
 
 #ifdef SCANNER_FIXTURE_JUCE_VST3_LIBRARY
 // VST3_PATH is split like CLAP_PATH: empty pieces dropped, relative ones taken against
 // the working folder, all before the default folders.
-TEST (ScannerRealPlugins, Vst3FromEveryFolderOfVst3Path)
+TEST(ScannerRealPlugins, Vst3FromEveryFolderOfVst3Path)
 {
     ScannerSandbox sandbox;
-    const auto bundle = fs::path (SCANNER_FIXTURE_JUCE_VST3_LIBRARY).parent_path().parent_path().parent_path();
-    fs::create_directories (sandbox.root() / "relative-vst3");
-    fs::create_directory_symlink (bundle, sandbox.root() / "relative-vst3" / bundle.filename());
-    fs::create_directories (sandbox.vst3Folder() / "nothing-inside.vst3");
+    const auto bundle = fs::path(SCANNER_FIXTURE_JUCE_VST3_LIBRARY).parent_path().parent_path().parent_path();
+    fs::create_directories(sandbox.root() / "relative-vst3");
+    fs::create_directory_symlink(bundle, sandbox.root() / "relative-vst3" / bundle.filename());
+    fs::create_directories(sandbox.vst3Folder() / "nothing-inside.vst3");
     sandbox.environment["VST3_PATH"] = "::relative-vst3::" + sandbox.vst3Folder().string() + ":";
     const auto output = sandbox.root() / "out.xml";
 
-    const auto run = sandbox.run ({ output.string(), "VST3" });
+    const auto run = sandbox.run({output.string(), "VST3"});
 
-    ASSERT_TRUE (run.endedNormally()) << run.standardError;
-    EXPECT_EQ (formatTotals (run), (std::vector<std::pair<std::string, int>> { { "VST3", 1 } }))
-        << "two candidates";
-    const auto xml = parseScannerXml (readFile (output));
-    ASSERT_TRUE (xml);
-    ASSERT_EQ (xml->plugins().size(), 1u);
+    ASSERT_TRUE(run.endedNormally()) << run.standardError;
+    EXPECT_EQ(formatTotals(run), (std::vector<std::pair<std::string, int>>{{"VST3", 1}})) << "two candidates";
+    const auto xml = parseScannerXml(readFile(output));
+    ASSERT_TRUE(xml);
+    ASSERT_EQ(xml->plugins().size(), 1u);
     const auto plugin = xml->plugins().front();
-    EXPECT_EQ (plugin["name"], "Ludwell Fixture Gain");
-    EXPECT_EQ (plugin["format"], "VST3");
-    EXPECT_EQ (plugin["manufacturer"], "Ludwell Tests");
-    EXPECT_EQ (plugin["numInputs"], "2");
-    EXPECT_EQ (plugin["numOutputs"], "2");
-    EXPECT_EQ (plugin["file"], (sandbox.root() / "relative-vst3" / bundle.filename()).string());
+    EXPECT_EQ(plugin["name"], "Ludwell Fixture Gain");
+    EXPECT_EQ(plugin["format"], "VST3");
+    EXPECT_EQ(plugin["manufacturer"], "Ludwell Tests");
+    EXPECT_EQ(plugin["numInputs"], "2");
+    EXPECT_EQ(plugin["numOutputs"], "2");
+    EXPECT_EQ(plugin["file"], (sandbox.root() / "relative-vst3" / bundle.filename()).string());
 }
 #endif
-} // namespace
+}  // namespace

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 std::vector<std::string> ScannerRun::errorLines() const
 {
     std::vector<std::string> lines;
-    std::istringstream in (standardError);
+    std::istringstream in(standardError);
 
-    for (std::string line; std::getline (in, line);)
-        lines.push_back (line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
 
     return lines;
 }
@@ -32,26 +32,26 @@ ScannerSandbox::ScannerSandbox()
 {
     auto pattern = (fs::temp_directory_path() / "scanner-test-XXXXXX").string();
 
-    if (::mkdtemp (pattern.data()) == nullptr)
-        throw std::runtime_error ("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
 
     rootFolder = pattern;
 
-    for (const auto& folder : { home(), tmp(), clapFolder(), vst3Folder(), lv2Folder() })
-        fs::create_directories (folder);
+    for (const auto& folder : {home(), tmp(), clapFolder(), vst3Folder(), lv2Folder()})
+        fs::create_directories(folder);
 
-    environment = { { "HOME", home().string() },
-                    { "TMPDIR", tmp().string() },
-                    { "PATH", "/usr/bin:/bin" },
-                    { "CLAP_PATH", clapFolder().string() },
-                    { "VST3_PATH", vst3Folder().string() },
-                    { "LV2_PATH", lv2Folder().string() } };
+    environment = {{"HOME", home().string()},
+                   {"TMPDIR", tmp().string()},
+                   {"PATH", "/usr/bin:/bin"},
+                   {"CLAP_PATH", clapFolder().string()},
+                   {"VST3_PATH", vst3Folder().string()},
+                   {"LV2_PATH", lv2Folder().string()}};
 }
 
 ScannerSandbox::~ScannerSandbox()
 {
     std::error_code ignored;
-    fs::remove_all (rootFolder, ignored);
+    fs::remove_all(rootFolder, ignored);
 }
 
 fs::path scannerProgram()
@@ -59,226 +59,211 @@ fs::path scannerProgram()
     return SCANNER_PROGRAM;
 }
 
-namespace
-{
-struct Child
-{
+namespace {
+struct Child {
     pid_t pid = -1;
     int errorPipe = -1;
 };
 
-Child spawnScanner (const fs::path& workingFolder,
-                    const std::map<std::string, std::string>& environment,
-                    const std::vector<std::string>& arguments)
+Child spawnScanner(const fs::path& workingFolder, const std::map<std::string, std::string>& environment,
+                   const std::vector<std::string>& arguments)
 {
     int pipeEnds[2];
 
-    if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
-        throw std::runtime_error ("pipe failed");
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
 
     const auto program = scannerProgram().string();
-    std::vector<std::string> argStrings { program };
-    argStrings.insert (argStrings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
 
     for (auto& a : argStrings)
-        argv.push_back (a.data());
+        argv.push_back(a.data());
 
-    argv.push_back (nullptr);
+    argv.push_back(nullptr);
 
     std::vector<std::string> envStrings;
 
     for (const auto& [name, value] : environment)
-        envStrings.push_back (name + "=" + value);
+        envStrings.push_back(name + "=" + value);
 
     std::vector<char*> envp;
 
     for (auto& e : envStrings)
-        envp.push_back (e.data());
+        envp.push_back(e.data());
 
-    envp.push_back (nullptr);
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 2);
-    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.c_str());
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
     Child child;
-    const auto failed = ::posix_spawn (&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (pipeEnds[1]);
+    const auto failed = ::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
 
-    if (failed != 0)
-    {
-        ::close (pipeEnds[0]);
-        throw std::runtime_error ("could not start " + program);
+    if (failed != 0) {
+        ::close(pipeEnds[0]);
+        throw std::runtime_error("could not start " + program);
     }
 
     child.errorPipe = pipeEnds[0];
     return child;
 }
 
-void finish (Child& child, ScannerRun& result)
+void finish(Child& child, ScannerRun& result)
 {
-    ::close (child.errorPipe);
+    ::close(child.errorPipe);
     int status = 0;
 
-    while (::waitpid (child.pid, &status, 0) < 0 && errno == EINTR) {}
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
 
-    if (WIFEXITED (status))
-        result.exitCode = WEXITSTATUS (status);
-    else if (WIFSIGNALED (status))
-        result.signal = WTERMSIG (status);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
 }
 
 // Appends what the pipe holds; false once it is closed.
-bool readSome (int fd, std::string& into)
+bool readSome(int fd, std::string& into)
 {
     char buffer[4096];
-    const auto n = ::read (fd, buffer, sizeof buffer);
+    const auto n = ::read(fd, buffer, sizeof buffer);
 
     if (n > 0)
-        into.append (buffer, (size_t) n);
+        into.append(buffer, (size_t)n);
 
     return n > 0 || (n < 0 && errno == EINTR);
 }
 
-void drainWatch (int watch, const std::string& fileName, std::vector<OutputEvent>& events)
+void drainWatch(int watch, const std::string& fileName, std::vector<OutputEvent>& events)
 {
-    alignas (inotify_event) char buffer[16384];
+    alignas(inotify_event) char buffer[16384];
 
-    for (;;)
-    {
-        const auto n = ::read (watch, buffer, sizeof buffer);
+    for (;;) {
+        const auto n = ::read(watch, buffer, sizeof buffer);
 
         if (n <= 0)
             return;
 
-        for (char* p = buffer; p < buffer + n;)
-        {
-            const auto* event = reinterpret_cast<const inotify_event*> (p);
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
 
-            if (event->len > 0 && fileName == event->name)
-            {
+            if (event->len > 0 && fileName == event->name) {
                 if (event->mask & IN_DELETE)
-                    events.push_back (OutputEvent::deleted);
+                    events.push_back(OutputEvent::deleted);
                 if (event->mask & (IN_MOVED_TO | IN_CLOSE_WRITE))
-                    events.push_back (OutputEvent::written);
+                    events.push_back(OutputEvent::written);
             }
 
-            p += sizeof (inotify_event) + event->len;
+            p += sizeof(inotify_event) + event->len;
         }
     }
 }
-} // namespace
+}  // namespace
 
-ScannerRun ScannerSandbox::run (const std::vector<std::string>& arguments, std::chrono::seconds deadline) const
+ScannerRun ScannerSandbox::run(const std::vector<std::string>& arguments, std::chrono::seconds deadline) const
 {
     ScannerRun result;
-    auto child = spawnScanner (rootFolder, environment, arguments);
+    auto child = spawnScanner(rootFolder, environment, arguments);
     const auto end = std::chrono::steady_clock::now() + deadline;
 
-    for (bool open = true; open;)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now());
+    for (bool open = true; open;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
 
-        if (left.count() <= 0)
-        {
-            ::kill (child.pid, SIGKILL);
+        if (left.count() <= 0) {
+            ::kill(child.pid, SIGKILL);
             result.timedOut = true;
             break;
         }
 
-        pollfd fd { child.errorPipe, POLLIN, 0 };
+        pollfd fd{child.errorPipe, POLLIN, 0};
 
-        if (::poll (&fd, 1, (int) std::min<long long> (left.count(), 1000)) > 0)
-            open = readSome (child.errorPipe, result.standardError);
+        if (::poll(&fd, 1, (int)std::min<long long>(left.count(), 1000)) > 0)
+            open = readSome(child.errorPipe, result.standardError);
     }
 
-    finish (child, result);
+    finish(child, result);
     return result;
 }
 
-ScannerRun ScannerSandbox::runWatching (const std::vector<std::string>& arguments,
-                                        const fs::path& outputFile,
-                                        std::vector<OutputEvent>& events) const
+ScannerRun ScannerSandbox::runWatching(const std::vector<std::string>& arguments, const fs::path& outputFile,
+                                       std::vector<OutputEvent>& events) const
 {
-    const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 
-    if (watch < 0 || ::inotify_add_watch (watch, outputFile.parent_path().c_str(),
-                                          IN_DELETE | IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
-        throw std::runtime_error ("inotify failed");
+    if (watch < 0 ||
+        ::inotify_add_watch(watch, outputFile.parent_path().c_str(), IN_DELETE | IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+        throw std::runtime_error("inotify failed");
 
     ScannerRun result;
-    auto child = spawnScanner (rootFolder, environment, arguments);
+    auto child = spawnScanner(rootFolder, environment, arguments);
     const auto fileName = outputFile.filename().string();
 
-    for (bool open = true; open;)
-    {
-        pollfd fds[2] = { { child.errorPipe, POLLIN, 0 }, { watch, POLLIN, 0 } };
-        ::poll (fds, 2, 1000);
-        drainWatch (watch, fileName, events);
+    for (bool open = true; open;) {
+        pollfd fds[2] = {{child.errorPipe, POLLIN, 0}, {watch, POLLIN, 0}};
+        ::poll(fds, 2, 1000);
+        drainWatch(watch, fileName, events);
 
         if (fds[0].revents != 0)
-            open = readSome (child.errorPipe, result.standardError);
+            open = readSome(child.errorPipe, result.standardError);
     }
 
-    finish (child, result);
-    drainWatch (watch, fileName, events);
-    ::close (watch);
+    finish(child, result);
+    drainWatch(watch, fileName, events);
+    ::close(watch);
     return result;
 }
 
-std::string readFile (const fs::path& path)
+std::string readFile(const fs::path& path)
 {
-    std::ifstream in (path, std::ios::binary);
-    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile (const fs::path& path, const std::string& contents)
+void writeFile(const fs::path& path, const std::string& contents)
 {
-    std::ofstream out (path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
 }
 
-std::vector<std::string> readPedalEntries (const fs::path& path)
+std::vector<std::string> readPedalEntries(const fs::path& path)
 {
-    const auto bytes = readFile (path);
+    const auto bytes = readFile(path);
     std::u16string text;
 
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back ((char16_t) ((unsigned char) bytes[i] | ((unsigned char) bytes[i + 1] << 8)));
+        text.push_back((char16_t)((unsigned char)bytes[i] | ((unsigned char)bytes[i + 1] << 8)));
 
-    if (! text.empty() && text.front() == 0xFEFF)
-        text.erase (0, 1);
+    if (!text.empty() && text.front() == 0xFEFF)
+        text.erase(0, 1);
 
     // Entries here are paths and URIs the tests made: plain ASCII, so narrowing is safe.
     std::vector<std::string> entries;
     std::string line;
 
-    for (const auto c : text)
-    {
-        if (c == u'\r' || c == u'\n')
-        {
-            if (! line.empty())
-                entries.push_back (line);
+    for (const auto c : text) {
+        if (c == u'\r' || c == u'\n') {
+            if (!line.empty())
+                entries.push_back(line);
             line.clear();
-        }
-        else
-        {
-            line.push_back ((char) c);
+        } else {
+            line.push_back((char)c);
         }
     }
 
-    if (! line.empty())
-        entries.push_back (line);
+    if (!line.empty())
+        entries.push_back(line);
 
     return entries;
 }
 
-std::string commandOutput (const std::string& command, const std::map<std::string, std::string>& environment)
+std::string commandOutput(const std::string& command, const std::map<std::string, std::string>& environment)
 {
     std::string prefix = "env -i";
 
@@ -287,46 +272,43 @@ std::string commandOutput (const std::string& command, const std::map<std::strin
 
     std::string output;
 
-    if (auto* pipe = ::popen ((prefix + " /bin/sh -c '" + command + "' 2>/dev/null").c_str(), "r"))
-    {
+    if (auto* pipe = ::popen((prefix + " /bin/sh -c '" + command + "' 2>/dev/null").c_str(), "r")) {
         char buffer[4096];
 
-        for (size_t n; (n = std::fread (buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append (buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
 
-        ::pclose (pipe);
+        ::pclose(pipe);
     }
 
     return output;
 }
 
-std::vector<fs::path> copyFixture (const fs::path& source, const fs::path& folder, const std::string& stem, int count)
+std::vector<fs::path> copyFixture(const fs::path& source, const fs::path& folder, const std::string& stem, int count)
 {
     std::vector<fs::path> copies;
 
-    for (int i = 1; i <= count; ++i)
-    {
-        const auto number = (i < 10 ? "0" : "") + std::to_string (i);
+    for (int i = 1; i <= count; ++i) {
+        const auto number = (i < 10 ? "0" : "") + std::to_string(i);
         const auto target = folder / (stem + number + source.extension().string());
-        fs::copy_file (source, target, fs::copy_options::overwrite_existing);
-        copies.push_back (target);
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+        copies.push_back(target);
     }
 
     return copies;
 }
 
-std::vector<std::pair<std::string, int>> formatTotals (const ScannerRun& run)
+std::vector<std::pair<std::string, int>> formatTotals(const ScannerRun& run)
 {
     std::vector<std::pair<std::string, int>> totals;
     const std::string prefix = "Format ", middle = " done. Total: ";
 
-    for (const auto& line : run.errorLines())
-    {
-        const auto at = line.find (middle);
+    for (const auto& line : run.errorLines()) {
+        const auto at = line.find(middle);
 
-        if (line.rfind (prefix, 0) == 0 && at != std::string::npos)
-            totals.emplace_back (line.substr (prefix.size(), at - prefix.size()),
-                                 std::stoi (line.substr (at + middle.size())));
+        if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
+            totals.emplace_back(line.substr(prefix.size(), at - prefix.size()),
+                                std::stoi(line.substr(at + middle.size())));
     }
 
     return totals;

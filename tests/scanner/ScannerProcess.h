@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-struct ScannerRun
-{
-    int exitCode = -1;   // set when the program ended by itself
-    int signal = 0;      // set when a signal ended it
-    bool timedOut = false; // it was still running at the deadline and was killed
+struct ScannerRun {
+    int exitCode = -1;  // set when the program ended by itself
+    int signal = 0;  // set when a signal ended it
+    bool timedOut = false;  // it was still running at the deadline and was killed
     std::string standardError;
 
     std::vector<std::string> errorLines() const;
@@ -24,8 +23,7 @@ struct ScannerRun
 // version of it appeared.
 enum class OutputEvent { deleted, written };
 
-class ScannerSandbox
-{
+class ScannerSandbox {
 public:
     // Creates <temp>/scanner-test-XXXXXX with empty home, tmp, clap, vst3 and lv2 folders.
     ScannerSandbox();
@@ -47,13 +45,12 @@ public:
     // Runs the scanner with these arguments in the sandbox root and waits for it, at
     // most `deadline`: a scanner still running then is killed (SIGKILL) and the run is
     // marked timedOut, so a scan that never ends fails its test instead of hanging it.
-    ScannerRun run (const std::vector<std::string>& arguments,
-                    std::chrono::seconds deadline = std::chrono::seconds (60)) const;
+    ScannerRun run(const std::vector<std::string>& arguments,
+                   std::chrono::seconds deadline = std::chrono::seconds(60)) const;
 
     // Same, and records every deletion and new version of `outputFile` as it happens.
-    ScannerRun runWatching (const std::vector<std::string>& arguments,
-                            const std::filesystem::path& outputFile,
-                            std::vector<OutputEvent>& events) const;
+    ScannerRun runWatching(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
+                           std::vector<OutputEvent>& events) const;
 
 private:
     std::filesystem::path rootFolder;
@@ -63,21 +60,19 @@ private:
 std::filesystem::path scannerProgram();
 
 // Reads a whole file (empty when it cannot be read).
-std::string readFile (const std::filesystem::path&);
-void writeFile (const std::filesystem::path&, const std::string& contents);
+std::string readFile(const std::filesystem::path&);
+void writeFile(const std::filesystem::path&, const std::string& contents);
 
 // The entries of the dead-man's-pedal file (UTF-16LE with BOM, one entry a line).
-std::vector<std::string> readPedalEntries (const std::filesystem::path&);
+std::vector<std::string> readPedalEntries(const std::filesystem::path&);
 
 // Output of a command (its standard output), run through /bin/sh with extra variables.
-std::string commandOutput (const std::string& command, const std::map<std::string, std::string>& environment);
+std::string commandOutput(const std::string& command, const std::map<std::string, std::string>& environment);
 
 // Puts `count` copies of the file `source` into `folder`, named <stem>NN<extension>.
-std::vector<std::filesystem::path> copyFixture (const std::filesystem::path& source,
-                                                const std::filesystem::path& folder,
-                                                const std::string& stem,
-                                                int count);
+std::vector<std::filesystem::path> copyFixture(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                               const std::string& stem, int count);
 
 // The counter value at the end of every format, in the order the log reports them:
 // ("VST3", 11), ("LV2", 153), ...
-std::vector<std::pair<std::string, int>> formatTotals (const ScannerRun&);
+std::vector<std::pair<std::string, int>> formatTotals(const ScannerRun&);

@@ -2,9 +2,9 @@
 
 #include <expat.h>
 
-std::string XmlElementRecord::operator[] (const std::string& attribute) const
+std::string XmlElementRecord::operator[](const std::string& attribute) const
 {
-    const auto found = attributes.find (attribute);
+    const auto found = attributes.find(attribute);
     return found == attributes.end() ? std::string() : found->second;
 }
 
@@ -14,7 +14,7 @@ std::vector<XmlElementRecord> ScannerXml::plugins() const
 
     for (const auto& child : children)
         if (child.name == "PLUGIN")
-            result.push_back (child);
+            result.push_back(child);
 
     return result;
 }
@@ -25,59 +25,54 @@ std::vector<std::string> ScannerXml::blacklisted() const
 
     for (const auto& child : children)
         if (child.name == "BLACKLISTED")
-            result.push_back (child["id"]);
+            result.push_back(child["id"]);
 
     return result;
 }
 
-namespace
-{
-struct ParseState
-{
+namespace {
+struct ParseState {
     ScannerXml document;
     int depth = 0;
 };
 
-void XMLCALL startElement (void* data, const XML_Char* name, const XML_Char** attributes)
+void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
-    auto& state = *static_cast<ParseState*> (data);
+    auto& state = *static_cast<ParseState*>(data);
 
-    if (state.depth == 0)
-    {
+    if (state.depth == 0) {
         state.document.rootName = name;
-    }
-    else if (state.depth == 1)
-    {
-        XmlElementRecord element { name, {} };
+    } else if (state.depth == 1) {
+        XmlElementRecord element{name, {}};
 
         for (int i = 0; attributes[i] != nullptr; i += 2)
             element.attributes[attributes[i]] = attributes[i + 1];
 
-        state.document.children.push_back (std::move (element));
+        state.document.children.push_back(std::move(element));
     }
 
     ++state.depth;
 }
 
-void XMLCALL endElement (void* data, const XML_Char*)
+void XMLCALL endElement(void* data, const XML_Char*)
 {
-    --static_cast<ParseState*> (data)->depth;
+    --static_cast<ParseState*>(data)->depth;
 }
-} // namespace
+}  // namespace
 
-std::optional<ScannerXml> parseScannerXml (const std::string& document, std::string* error)
+std::optional<ScannerXml> parseScannerXml(const std::string& document, std::string* error)
 {
     ParseState state;
-    auto* parser = XML_ParserCreate (nullptr);
-    XML_SetUserData (parser, &state);
-    XML_SetElementHandler (parser, startElement, endElement);
-    const auto status = XML_Parse (parser, document.data(), (int) document.size(), XML_TRUE);
+    auto* parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(parser, startElement, endElement);
+    const auto status = XML_Parse(parser, document.data(), (int)document.size(), XML_TRUE);
 
     if (status != XML_STATUS_OK && error != nullptr)
-        *error = std::string (XML_ErrorString (XML_GetErrorCode (parser))) + " at line "
-               + std::to_string (XML_GetCurrentLineNumber (parser));
+        *error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+            std::to_string(XML_GetCurrentLineNumber(parser));
 
-    XML_ParserFree (parser);
+    XML_ParserFree(parser);
 
     if (status != XML_STATUS_OK)
         return std::nullopt;

@@ -16,8 +16,7 @@
 #include <algorithm>
 
 // The first descendant of `parent` of type T named `name`.
-template <class T>
-T* child(const QObject* parent, const char* name)
+template<class T> T* child(const QObject* parent, const char* name)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     T* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
@@ -29,8 +28,7 @@ T* child(const QObject* parent, const char* name)
 
 // Every descendant of type T named `name` (any name when null), in the order
 // they were created; empty is not a failure.
-template <class T>
-QList<T*> childrenNamed(const QObject* parent, const char* name = nullptr)
+template<class T> QList<T*> childrenNamed(const QObject* parent, const char* name = nullptr)
 {
     if (!parent)
         return {};
@@ -63,8 +61,7 @@ inline int layoutPosition(const QWidget* widget)
 // Every descendant of type T named `name` (any name when null), in the order
 // its layout shows them: rows that are reordered in place keep their creation
 // order among the children but not on screen.
-template <class T>
-QList<T*> childrenInLayoutOrder(const QObject* parent, const char* name = nullptr)
+template<class T> QList<T*> childrenInLayoutOrder(const QObject* parent, const char* name = nullptr)
 {
     QList<T*> found = childrenNamed<T>(parent, name);
     std::stable_sort(found.begin(), found.end(),

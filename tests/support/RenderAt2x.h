@@ -24,22 +24,22 @@ inline QImage renderAt2x(QWidget* widget, const QColor& background = Qt::black)
 // Pixels equal within a small tolerance per channel (antialiasing, rounding).
 inline bool closeTo(QColor a, QColor b, int tolerance = 3)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+        std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // A colour drawn with `opacity` over `background`.
 inline QColor over(const QColor& color, qreal opacity, const QColor& background)
 {
     const qreal a = color.alphaF() * opacity;
-    return QColor::fromRgbF(color.redF() * a + background.redF() * (1 - a), color.greenF() * a + background.greenF() * (1 - a),
+    return QColor::fromRgbF(color.redF() * a + background.redF() * (1 - a),
+                            color.greenF() * a + background.greenF() * (1 - a),
                             color.blueF() * a + background.blueF() * (1 - a));
 }
 
 // Whether a pixel that `matches` is drawn inside `area` (in points) of `image`,
 // a 2x render.
-template <typename Match>
-bool drawnIn(const QImage& image, const QRect& area, Match&& matches)
+template<typename Match> bool drawnIn(const QImage& image, const QRect& area, Match&& matches)
 {
     const QRect pixels = QRect(area.topLeft() * 2, area.size() * 2) & image.rect();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)

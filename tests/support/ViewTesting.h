@@ -31,8 +31,7 @@ inline constexpr std::chrono::milliseconds kEventually = 10s;
 // Spins the event loop until `condition` holds or `timeout` passes; answers
 // whether it holds. Objects whose deletion was deferred are deleted on the
 // way, as they would be back in the main loop (a nested loop skips them).
-template <typename Condition>
-bool eventually(Condition&& condition, std::chrono::milliseconds timeout = kEventually)
+template<typename Condition> bool eventually(Condition&& condition, std::chrono::milliseconds timeout = kEventually)
 {
     return FakeEngine::waitUntil(
         [&] {
@@ -45,15 +44,17 @@ bool eventually(Condition&& condition, std::chrono::milliseconds timeout = kEven
 // Checks that hold once the event loop has let the condition come true (or the
 // wait ran out); on failure they report like their plain counterparts, and
 // take a streamed message the same way.
-#define HARMOVA_AFTER_WAITING_FOR(condition)                    \
-    switch (0)                                                  \
-    case 0:                                                     \
-    default:                                                    \
-        if (eventually([&] { return bool(condition); }); false) \
-            ;                                                   \
+#define HARMOVA_AFTER_WAITING_FOR(condition)                                                                           \
+    switch (0)                                                                                                         \
+    case 0:                                                                                                            \
+    default:                                                                                                           \
+        if (eventually([&] { return bool(condition); }); false)                                                        \
+            ;                                                                                                          \
         else
-#define EXPECT_EVENTUALLY_EQ(actual, expected) HARMOVA_AFTER_WAITING_FOR((actual) == (expected)) EXPECT_EQ(actual, expected)
-#define ASSERT_EVENTUALLY_EQ(actual, expected) HARMOVA_AFTER_WAITING_FOR((actual) == (expected)) ASSERT_EQ(actual, expected)
+#define EXPECT_EVENTUALLY_EQ(actual, expected)                                                                         \
+    HARMOVA_AFTER_WAITING_FOR((actual) == (expected)) EXPECT_EQ(actual, expected)
+#define ASSERT_EVENTUALLY_EQ(actual, expected)                                                                         \
+    HARMOVA_AFTER_WAITING_FOR((actual) == (expected)) ASSERT_EQ(actual, expected)
 #define EXPECT_EVENTUALLY_TRUE(condition) HARMOVA_AFTER_WAITING_FOR(condition) EXPECT_TRUE(condition)
 #define ASSERT_EVENTUALLY_TRUE(condition) HARMOVA_AFTER_WAITING_FOR(condition) ASSERT_TRUE(condition)
 #define EXPECT_EVENTUALLY_FALSE(condition) HARMOVA_AFTER_WAITING_FOR(!(condition)) EXPECT_FALSE(condition)
@@ -90,11 +91,7 @@ protected:
 
     DemoEngine& state() { return engine.state(); }
 
-    template <typename T>
-    static T await(QCoro::Task<T> task)
-    {
-        return QCoro::waitFor(std::move(task));
-    }
+    template<typename T> static T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
     static void await(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
     // Every resource the views read, as one full refresh would.

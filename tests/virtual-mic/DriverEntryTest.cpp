@@ -22,20 +22,24 @@ using DriverEntry = DriverFixture;
 const std::string kTag = "[LudwellVirtualMic] ";
 
 // Runs body(0) … body(threads − 1) on that many threads, released together.
-void hammer(int threads, const std::function<void(int)>& body) {
+void hammer(int threads, const std::function<void(int)>& body)
+{
     std::atomic<bool> go{false};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
-            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+            while (!go.load(std::memory_order_acquire))
+                std::this_thread::yield();
             body(t);
         });
     }
     go.store(true, std::memory_order_release);
-    for (std::thread& thread : pool) thread.join();
+    for (std::thread& thread : pool)
+        thread.join();
 }
 
-TEST_F(DriverEntry, LoadingWritesOneConstructorLineBeforeAnythingElse) {
+TEST_F(DriverEntry, LoadingWritesOneConstructorLineBeforeAnythingElse)
+{
     const auto lines = capturedLogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().text, kTag + "Bundle loaded (constructor)");
@@ -52,7 +56,8 @@ TEST_F(DriverEntry, LoadingWritesOneConstructorLineBeforeAnythingElse) {
     }
 }
 
-TEST_F(DriverEntry, BundleNamesTheExportedFactory) {
+TEST_F(DriverEntry, BundleNamesTheExportedFactory)
+{
     EXPECT_EQ(host().factoryName(), "LudwellVirtualMicFactory");
     const auto plist = readPropertyList(std::string(VMIC_BUNDLE_DIR) + "/Contents/Info.plist");
     ASSERT_TRUE(plist);
@@ -60,7 +65,8 @@ TEST_F(DriverEntry, BundleNamesTheExportedFactory) {
     EXPECT_EQ(plist->find("CFBundleIdentifier")->text, "com.orvane.harmova.VirtualMic.driver");
 }
 
-TEST_F(DriverEntry, FactoryAnswersTheSameReferenceForItsTypeAndNullOtherwise) {
+TEST_F(DriverEntry, FactoryAnswersTheSameReferenceForItsTypeAndNullOtherwise)
+{
     const size_t mark = capturedLogLines().size();
     void* first = host().factory()(kCFAllocatorDefault, kAudioServerPlugInTypeUUID);
     void* second = host().factory()(kCFAllocatorDefault, kAudioServerPlugInTypeUUID);
@@ -69,12 +75,14 @@ TEST_F(DriverEntry, FactoryAnswersTheSameReferenceForItsTypeAndNullOtherwise) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(first, static_cast<void*>(driver()));
     EXPECT_EQ(other, nullptr);
-    EXPECT_EQ(linesSince(mark), (std::vector<std::string>{kTag + "Factory called, typeID match=1",
-                                                         kTag + "Factory called, typeID match=1",
-                                                         kTag + "Factory called, typeID match=0"}));
+    EXPECT_EQ(
+        linesSince(mark),
+        (std::vector<std::string>{kTag + "Factory called, typeID match=1", kTag + "Factory called, typeID match=1",
+                                  kTag + "Factory called, typeID match=0"}));
 }
 
-TEST_F(DriverEntry, QueryInterfaceAnswersTheDriverForBothKnownInterfacesAndCounts) {
+TEST_F(DriverEntry, QueryInterfaceAnswersTheDriverForBothKnownInterfacesAndCounts)
+{
     host().startUp();  // count 1
     LPVOID viaDriver = nullptr;
     LPVOID viaUnknown = nullptr;
@@ -86,7 +94,8 @@ TEST_F(DriverEntry, QueryInterfaceAnswersTheDriverForBothKnownInterfacesAndCount
     EXPECT_EQ(api().AddRef(driver()), 4u);  // 1 + two successful queries + this one
 }
 
-TEST_F(DriverEntry, QueryInterfaceRefusesUnknownInterfacesAndNullOutPointers) {
+TEST_F(DriverEntry, QueryInterfaceRefusesUnknownInterfacesAndNullOutPointers)
+{
     host().startUp();
     const size_t mark = capturedLogLines().size();
     LPVOID out = reinterpret_cast<LPVOID>(0x1);
@@ -99,7 +108,8 @@ TEST_F(DriverEntry, QueryInterfaceRefusesUnknownInterfacesAndNullOutPointers) {
     EXPECT_EQ(api().AddRef(driver()), 2u);  // no failed query counted
 }
 
-TEST_F(DriverEntry, InitializeResetsTheCountToOne) {
+TEST_F(DriverEntry, InitializeResetsTheCountToOne)
+{
     api().AddRef(driver());
     api().AddRef(driver());
     EXPECT_EQ(api().Initialize(driver(), host().hostRef()), 0);
@@ -108,7 +118,8 @@ TEST_F(DriverEntry, InitializeResetsTheCountToOne) {
 }
 
 // The audio server adds and drops references from several control threads at once.
-TEST_F(DriverEntry, CountStaysExactUnderConcurrentAddRefAndRelease) {
+TEST_F(DriverEntry, CountStaysExactUnderConcurrentAddRefAndRelease)
+{
     host().startUp();  // count 1
     constexpr int kThreads = 4;
     constexpr ULONG kCallsPerThread = 200000;
@@ -118,10 +129,12 @@ TEST_F(DriverEntry, CountStaysExactUnderConcurrentAddRefAndRelease) {
     std::vector<std::vector<ULONG>> answers(kThreads);
     hammer(kThreads, [&](int t) {
         answers[t].reserve(kCallsPerThread);
-        for (ULONG i = 0; i < kCallsPerThread; ++i) answers[t].push_back(api().AddRef(driver()));
+        for (ULONG i = 0; i < kCallsPerThread; ++i)
+            answers[t].push_back(api().AddRef(driver()));
     });
     std::vector<ULONG> all;
-    for (const auto& a : answers) all.insert(all.end(), a.begin(), a.end());
+    for (const auto& a : answers)
+        all.insert(all.end(), a.begin(), a.end());
     std::sort(all.begin(), all.end());
     std::vector<ULONG> expected(all.size());
     std::iota(expected.begin(), expected.end(), ULONG(2));
@@ -129,12 +142,14 @@ TEST_F(DriverEntry, CountStaysExactUnderConcurrentAddRefAndRelease) {
                                  << expected.back();
 
     hammer(kThreads, [&](int) {
-        for (ULONG i = 0; i < kCallsPerThread; ++i) api().Release(driver());
+        for (ULONG i = 0; i < kCallsPerThread; ++i)
+            api().Release(driver());
     });
     EXPECT_EQ(api().AddRef(driver()), 2u);
 }
 
-TEST_F(DriverEntry, InitializeLogsTheHostAndSucceedsWithoutTheRing) {
+TEST_F(DriverEntry, InitializeLogsTheHostAndSucceedsWithoutTheRing)
+{
     const size_t mark = capturedLogLines().size();
     EXPECT_EQ(api().Initialize(driver(), host().hostRef()), 0);
     char expected[128];
@@ -144,13 +159,15 @@ TEST_F(DriverEntry, InitializeLogsTheHostAndSucceedsWithoutTheRing) {
     EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 48000.0);
 }
 
-TEST_F(DriverEntry, InitializeMapsAnExistingRing) {
+TEST_F(DriverEntry, InitializeMapsAnExistingRing)
+{
     makeRing(44100);
     host().startUp();
     EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 44100.0);
 }
 
-TEST_F(DriverEntry, CreateDeviceAnswersDeviceThree) {
+TEST_F(DriverEntry, CreateDeviceAnswersDeviceThree)
+{
     api().Initialize(driver(), host().hostRef());
     AudioObjectID device = 0;
     EXPECT_EQ(api().CreateDevice(driver(), nullptr, nullptr, &device), 0);
@@ -158,7 +175,8 @@ TEST_F(DriverEntry, CreateDeviceAnswersDeviceThree) {
     EXPECT_EQ(api().CreateDevice(driver(), nullptr, nullptr, nullptr), 0);
 }
 
-TEST_F(DriverEntry, DestroyDeviceUnmapsOnceAndAStartMapsAgain) {
+TEST_F(DriverEntry, DestroyDeviceUnmapsOnceAndAStartMapsAgain)
+{
     RingWriter& ring = makeRing(44100);
     host().startUp();
     EXPECT_EQ(api().DestroyDevice(driver(), 3), 0);
@@ -172,7 +190,8 @@ TEST_F(DriverEntry, DestroyDeviceUnmapsOnceAndAStartMapsAgain) {
     EXPECT_EQ(frames[0], RingWriter::signalLeft(0));
 }
 
-TEST_F(DriverEntry, RemainingSlotsAcceptAndDoNothing) {
+TEST_F(DriverEntry, RemainingSlotsAcceptAndDoNothing)
+{
     host().startUp();
     const AudioServerPlugInClientInfo client{7, getpid(), true, nullptr};
     EXPECT_EQ(api().AddDeviceClient(driver(), 3, &client), 0);

@@ -14,12 +14,14 @@
 
 class DriverFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RingWriter::removeObject();
         ASSERT_TRUE(host().loaded()) << host().error();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (host().loaded()) {
             api().StopIO(driver(), 3, 0);
             api().DestroyDevice(driver(), 3);
@@ -36,7 +38,8 @@ public:
 protected:
     // A fresh ring with a valid header (magic, rate, capacity, writer active).
     RingWriter& makeRing(uint32_t sampleRateHz = 48000, uint32_t capacity = 16384,
-                         size_t objectBytes = kVirtualMicRingBytes) {
+                         size_t objectBytes = kVirtualMicRingBytes)
+    {
         writer = std::make_unique<RingWriter>(objectBytes);
         EXPECT_TRUE(writer->ok()) << writer->error();
         writer->setHeader(kVirtualMicRingMagic, sampleRateHz, capacity, 1);
@@ -44,10 +47,12 @@ protected:
     }
 
     // Log lines written since `mark` (an earlier capturedLogLines().size()).
-    static std::vector<std::string> linesSince(size_t mark) {
+    static std::vector<std::string> linesSince(size_t mark)
+    {
         std::vector<std::string> out;
         const auto lines = capturedLogLines();
-        for (size_t i = mark; i < lines.size(); ++i) out.push_back(lines[i].text);
+        for (size_t i = mark; i < lines.size(); ++i)
+            out.push_back(lines[i].text);
         return out;
     }
 

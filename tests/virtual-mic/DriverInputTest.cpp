@@ -15,7 +15,10 @@ using DriverInput = DriverFixture;
 constexpr uint64_t kSilence = ~uint64_t(0);
 
 // The frame number `n` frames before the indices wrap past 2^64.
-constexpr uint64_t before2To64(uint64_t n) { return uint64_t(0) - n; }
+constexpr uint64_t before2To64(uint64_t n)
+{
+    return uint64_t(0) - n;
+}
 
 // A stretch of the delivered buffer: `count` frames that are either ring frames
 // first, first + 1, … or silence.
@@ -34,11 +37,15 @@ struct RingCase {
     bool stopBeforeReading = false;
 };
 
-void PrintTo(const RingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RingCases : public DriverFixture, public ::testing::WithParamInterface<RingCase> {};
 
-TEST_P(RingCases, DeliverTheRightFrames) {
+TEST_P(RingCases, DeliverTheRightFrames)
+{
     const RingCase& c = GetParam();
     if (c.objectBytes > 0) {
         RingWriter& ring = makeRing(48000, 16384, c.objectBytes);
@@ -46,7 +53,8 @@ TEST_P(RingCases, DeliverTheRightFrames) {
     }
     host().startUp();
     api().StartIO(driver(), 3, 0);
-    if (c.stopBeforeReading) api().StopIO(driver(), 3, 0);
+    if (c.stopBeforeReading)
+        api().StopIO(driver(), 3, 0);
 
     const std::vector<float> buffer = host().readInput(c.frames);
 
@@ -68,105 +76,167 @@ TEST_P(RingCases, DeliverTheRightFrames) {
 }
 
 const RingCase kRingCases[] = {
-    {"SevenHundredWaitingFiveTwelveAskedGivesTheNewest", kVirtualMicRingBytes,
-     [](RingWriter& r) { r.writeSignal(700); }, 512, {{188, 512}}, 700},
-    {"ThreeHundredWaitingFiveTwelveAskedGivesThemThenSilence", kVirtualMicRingBytes,
-     [](RingWriter& r) { r.writeSignal(300); }, 512, {{0, 300}, {kSilence, 212}}, 300},
-    {"FiveThousandWaitingThreeThousandAskedTakesAtMost2048", kVirtualMicRingBytes,
-     [](RingWriter& r) { r.writeSignal(5000); }, 3000, {{2952, 2048}, {kSilence, 952}}, 5000},
-    {"FiveThousandFrameRequestIsTwoBlocks", kVirtualMicRingBytes,
-     [](RingWriter& r) { r.writeSignal(5000); }, 5000, {{2952, 2048}, {kSilence, 2048}, {kSilence, 904}}, 5000},
-    {"FiveThousandFrameRequestWithFewWaiting", kVirtualMicRingBytes,
-     [](RingWriter& r) { r.writeSignal(1000); }, 5000, {{0, 1000}, {kSilence, 4000}}, 1000},
-    {"EmptyRingIsSilenceAndLeavesReadIndex", kVirtualMicRingBytes,
+    {"SevenHundredWaitingFiveTwelveAskedGivesTheNewest",
+     kVirtualMicRingBytes,
+     [](RingWriter& r) { r.writeSignal(700); },
+     512,
+     {{188, 512}},
+     700},
+    {"ThreeHundredWaitingFiveTwelveAskedGivesThemThenSilence",
+     kVirtualMicRingBytes,
+     [](RingWriter& r) { r.writeSignal(300); },
+     512,
+     {{0, 300}, {kSilence, 212}},
+     300},
+    {"FiveThousandWaitingThreeThousandAskedTakesAtMost2048",
+     kVirtualMicRingBytes,
+     [](RingWriter& r) { r.writeSignal(5000); },
+     3000,
+     {{2952, 2048}, {kSilence, 952}},
+     5000},
+    {"FiveThousandFrameRequestIsTwoBlocks",
+     kVirtualMicRingBytes,
+     [](RingWriter& r) { r.writeSignal(5000); },
+     5000,
+     {{2952, 2048}, {kSilence, 2048}, {kSilence, 904}},
+     5000},
+    {"FiveThousandFrameRequestWithFewWaiting",
+     kVirtualMicRingBytes,
+     [](RingWriter& r) { r.writeSignal(1000); },
+     5000,
+     {{0, 1000}, {kSilence, 4000}},
+     1000},
+    {"EmptyRingIsSilenceAndLeavesReadIndex",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.writeSignal(40);
          r.setReadIndexForTest(40);
      },
-     512, {{kSilence, 512}}, 40},
-    {"FramesWrapAroundTheEndOfTheRing", kVirtualMicRingBytes,
+     512,
+     {{kSilence, 512}},
+     40},
+    {"FramesWrapAroundTheEndOfTheRing",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.setCapacity(1000);
          r.setWriteIndex(900);
          r.setReadIndexForTest(900);
          r.writeSignal(300);  // slots 900…999, then 0…199
      },
-     512, {{900, 300}, {kSilence, 212}}, 1200},
-    {"WrongMagicIsSilence", kVirtualMicRingBytes,
+     512,
+     {{900, 300}, {kSilence, 212}},
+     1200},
+    {"WrongMagicIsSilence",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.writeSignal(300);
          r.setMagic(0x12345678);
      },
-     512, {{kSilence, 512}}, 0},
-    {"InactiveWriterIsSilence", kVirtualMicRingBytes,
+     512,
+     {{kSilence, 512}},
+     0},
+    {"InactiveWriterIsSilence",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.writeSignal(300);
          r.setWriterActive(false);
      },
-     512, {{kSilence, 512}}, 0},
-    {"StoppedDeviceIsSilence", kVirtualMicRingBytes, [](RingWriter& r) { r.writeSignal(300); }, 512,
-     {{kSilence, 512}}, 0, true},
+     512,
+     {{kSilence, 512}},
+     0},
+    {"StoppedDeviceIsSilence",
+     kVirtualMicRingBytes,
+     [](RingWriter& r) { r.writeSignal(300); },
+     512,
+     {{kSilence, 512}},
+     0,
+     true},
     {"NoRingObjectIsSilence", 0, nullptr, 512, {{kSilence, 512}}, std::nullopt},
-    {"WriterRestartedBelowReadIndexGivesItsNewestFrames", kVirtualMicRingBytes,
+    {"WriterRestartedBelowReadIndexGivesItsNewestFrames",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.setReadIndexForTest(10000);
          r.writeSignal(600);
      },
-     512, {{88, 512}}, 600},
-    {"WriterRestartedWithFewerFramesThanAskedGivesOnlyThose", kVirtualMicRingBytes,
+     512,
+     {{88, 512}},
+     600},
+    {"WriterRestartedWithFewerFramesThanAskedGivesOnlyThose",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.setReadIndexForTest(10000);
          r.writeSignal(100);
      },
-     512, {{0, 100}, {kSilence, 412}}, 100},
-    {"ShortObjectIsNeverRead", 4096,
+     512,
+     {{0, 100}, {kSilence, 412}},
+     100},
+    {"ShortObjectIsNeverRead",
+     4096,
      [](RingWriter& r) {
          r.setCapacity(1000);  // fits this object, yet the object is shorter than a ring
          r.setWriteIndex(300);
      },
-     512, {{kSilence, 512}}, 0},
-    {"CapacityZeroIsSilence", kVirtualMicRingBytes,
+     512,
+     {{kSilence, 512}},
+     0},
+    {"CapacityZeroIsSilence",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.writeSignal(300);
          r.setCapacity(0);
      },
-     512, {{kSilence, 512}}, 0},
-    {"CapacityAboveTheObjectIsSilence", kVirtualMicRingBytes,
+     512,
+     {{kSilence, 512}},
+     0},
+    {"CapacityAboveTheObjectIsSilence",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.writeSignal(300);
          r.setCapacity(16385);
      },
-     512, {{kSilence, 512}}, 0},
-    {"CapacitySmallerThanTheRequestGivesOnlyWhatTheRingHolds", kVirtualMicRingBytes,
+     512,
+     {{kSilence, 512}},
+     0},
+    {"CapacitySmallerThanTheRequestGivesOnlyWhatTheRingHolds",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.setCapacity(100);
          r.writeSignal(700);
      },
-     512, {{600, 100}, {kSilence, 412}}, 700},
+     512,
+     {{600, 100}, {kSilence, 412}},
+     700},
     // Slots follow the frame number modulo 2^64, then modulo the capacity, so a
     // capacity that does not divide 2^64 jumps back to slot 0 after the wrap.
-    {"IndicesWrappingPast2To64ContinueAtSlotZero", kVirtualMicRingBytes,
+    {"IndicesWrappingPast2To64ContinueAtSlotZero",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.setCapacity(1000);
          r.setWriteIndex(before2To64(4));
          r.setReadIndexForTest(before2To64(4));
          r.writeSignal(8);  // slots 612…615, then 0…3
      },
-     512, {{before2To64(4), 8}, {kSilence, 504}}, 4},
-    {"NewestFramesAcross2To64AreNotTakenForARestartedWriter", kVirtualMicRingBytes,
+     512,
+     {{before2To64(4), 8}, {kSilence, 504}},
+     4},
+    {"NewestFramesAcross2To64AreNotTakenForARestartedWriter",
+     kVirtualMicRingBytes,
      [](RingWriter& r) {
          r.setCapacity(1000);
          r.setWriteIndex(before2To64(600));
          r.setReadIndexForTest(before2To64(600));
          r.writeSignal(700);  // writeIndex ends at 100
      },
-     512, {{before2To64(412), 512}}, 100},
+     512,
+     {{before2To64(412), 512}},
+     100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ring, RingCases, ::testing::ValuesIn(kRingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DriverInput, ConsecutiveCyclesContinueWhereTheLastStopped) {
+TEST_F(DriverInput, ConsecutiveCyclesContinueWhereTheLastStopped)
+{
     RingWriter& ring = makeRing();
     host().startUp();
     api().StartIO(driver(), 3, 0);
@@ -181,7 +251,8 @@ TEST_F(DriverInput, ConsecutiveCyclesContinueWhereTheLastStopped) {
     EXPECT_EQ(ring.readIndex(), 1024u);
 }
 
-TEST_F(DriverInput, OtherOperationsLeaveTheBufferAlone) {
+TEST_F(DriverInput, OtherOperationsLeaveTheBufferAlone)
+{
     RingWriter& ring = makeRing();
     ring.writeSignal(300);
     host().startUp();
@@ -192,7 +263,8 @@ TEST_F(DriverInput, OtherOperationsLeaveTheBufferAlone) {
     EXPECT_EQ(ring.readIndex(), 0u);
 }
 
-TEST_F(DriverInput, OnlyReadInputIsDoneInPlace) {
+TEST_F(DriverInput, OnlyReadInputIsDoneInPlace)
+{
     host().startUp();
     Boolean willDo = false, inPlace = false;
     EXPECT_EQ(api().WillDoIOOperation(driver(), 3, 0, kAudioServerPlugInIOOperationReadInput, &willDo, &inPlace), 0);
@@ -204,7 +276,8 @@ TEST_F(DriverInput, OnlyReadInputIsDoneInPlace) {
     EXPECT_EQ(api().WillDoIOOperation(driver(), 3, 0, kAudioServerPlugInIOOperationReadInput, nullptr, nullptr), 0);
 }
 
-TEST_F(DriverInput, StartFindsARingThatAppearedAfterInitialisation) {
+TEST_F(DriverInput, StartFindsARingThatAppearedAfterInitialisation)
+{
     host().startUp();
     RingWriter& ring = makeRing();
     ring.writeSignal(100);
@@ -214,7 +287,8 @@ TEST_F(DriverInput, StartFindsARingThatAppearedAfterInitialisation) {
     EXPECT_EQ(frames[199], RingWriter::signalRight(99));
 }
 
-TEST_F(DriverInput, MagicIsCheckedAgainAtEveryRequest) {
+TEST_F(DriverInput, MagicIsCheckedAgainAtEveryRequest)
+{
     RingWriter& ring = makeRing();
     host().startUp();
     api().StartIO(driver(), 3, 0);
@@ -225,17 +299,18 @@ TEST_F(DriverInput, MagicIsCheckedAgainAtEveryRequest) {
     EXPECT_EQ(host().readInput(100)[0], RingWriter::signalLeft(0));
 }
 
-TEST_F(DriverInput, ZeroRequestAndNullBufferAreHarmless) {
+TEST_F(DriverInput, ZeroRequestAndNullBufferAreHarmless)
+{
     RingWriter& ring = makeRing();
     ring.writeSignal(100);
     host().startUp();
     api().StartIO(driver(), 3, 0);
-    EXPECT_EQ(api().DoIOOperation(driver(), 3, 4, 0, kAudioServerPlugInIOOperationReadInput, 0, nullptr, nullptr,
-                                  nullptr),
-              0);
-    EXPECT_EQ(api().DoIOOperation(driver(), 3, 4, 0, kAudioServerPlugInIOOperationReadInput, 512, nullptr, nullptr,
-                                  nullptr),
-              0);
+    EXPECT_EQ(
+        api().DoIOOperation(driver(), 3, 4, 0, kAudioServerPlugInIOOperationReadInput, 0, nullptr, nullptr, nullptr),
+        0);
+    EXPECT_EQ(
+        api().DoIOOperation(driver(), 3, 4, 0, kAudioServerPlugInIOOperationReadInput, 512, nullptr, nullptr, nullptr),
+        0);
     EXPECT_EQ(ring.readIndex(), 0u);
 }
 
@@ -247,20 +322,23 @@ struct TimeStamp {
     UInt64 seed = 0;
 };
 
-TimeStamp zeroTimeStamp() {
+TimeStamp zeroTimeStamp()
+{
     TimeStamp t;
     DriverFixture::host().api().GetZeroTimeStamp(DriverFixture::host().driver(), 3, 0, &t.sampleTime, &t.hostTime,
                                                  &t.seed);
     return t;
 }
 
-void sleepUntilHostTime(UInt64 target) {
+void sleepUntilHostTime(UInt64 target)
+{
     // The stand-in clock counts nanoseconds of the monotonic clock.
     const timespec at{time_t(target / 1000000000u), long(target % 1000000000u)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
 }
 
-TEST_F(DriverInput, ZeroTimeStampsFollowWholePeriodsFromTheStart) {
+TEST_F(DriverInput, ZeroTimeStampsFollowWholePeriodsFromTheStart)
+{
     makeRing(192000);  // a short period: 8192 frames ≈ 42.7 ms
     host().startUp();
     const Float64 period = 1e9 / 192000.0 * 8192.0;
@@ -272,7 +350,8 @@ TEST_F(DriverInput, ZeroTimeStampsFollowWholePeriodsFromTheStart) {
         const UInt64 after = mach_absolute_time();
         const TimeStamp start = zeroTimeStamp();
         const UInt64 checked = mach_absolute_time();
-        if (Float64(checked - before) >= period) continue;
+        if (Float64(checked - before) >= period)
+            continue;
         EXPECT_EQ(start.sampleTime, 0.0);
         EXPECT_EQ(start.seed, 1u);
         EXPECT_GE(start.hostTime, before);
@@ -281,7 +360,8 @@ TEST_F(DriverInput, ZeroTimeStampsFollowWholePeriodsFromTheStart) {
 
         sleepUntilHostTime(anchor + UInt64(2.5 * period));
         const TimeStamp later = zeroTimeStamp();
-        if (Float64(mach_absolute_time() - anchor) >= 3 * period) continue;
+        if (Float64(mach_absolute_time() - anchor) >= 3 * period)
+            continue;
         EXPECT_EQ(later.sampleTime, 16384.0);
         EXPECT_EQ(later.hostTime, anchor + UInt64(period * 2));
         EXPECT_EQ(later.seed, 1u);
@@ -300,7 +380,8 @@ TEST_F(DriverInput, ZeroTimeStampsFollowWholePeriodsFromTheStart) {
     FAIL() << "the machine was too busy to sample the clock within a period";
 }
 
-TEST_F(DriverInput, ZeroTimeStampBeforeAnyStartStaysAtZero) {
+TEST_F(DriverInput, ZeroTimeStampBeforeAnyStartStaysAtZero)
+{
     host().startUp();
     const TimeStamp t = zeroTimeStamp();
     EXPECT_EQ(t.sampleTime, 0.0);

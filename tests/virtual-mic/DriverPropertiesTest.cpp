@@ -23,17 +23,21 @@ struct PropertyCase {
     AudioObjectPropertyScope scope;
     OSStatus status;
     UInt32 reportedSize;  // by the size query
-    UInt32 dataSize;      // by the data query
+    UInt32 dataSize;  // by the data query
     std::vector<UInt32> words;
     const char* text = nullptr;
     std::optional<Float64> rate;
 };
 
-void PrintTo(const PropertyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PropertyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PropertyTable : public DriverFixture, public ::testing::WithParamInterface<PropertyCase> {};
 
-TEST_P(PropertyTable, SizeAndDataAgree) {
+TEST_P(PropertyTable, SizeAndDataAgree)
+{
     const PropertyCase& c = GetParam();
     host().startUp();  // no ring: the rate-based answers use the default
 
@@ -113,7 +117,16 @@ const PropertyCase kCases[] = {
     {"TerminalType", 4, kAudioStreamPropertyTerminalType, kGlobal, 0, 4, 4, {0x200}},
     {"ZeroTimeStampPeriod", 3, kAudioDevicePropertyZeroTimeStampPeriod, kGlobal, 0, 4, 4, {8192}},
     {"VolumeScalarIsOne", 5, fourCC("vol "), kGlobal, 0, 4, 4, {0x3F800000}},
-    {"NominalRateWithoutRingIsDefault", 3, kAudioDevicePropertyNominalSampleRate, kGlobal, 0, 8, 8, {}, nullptr, 48000.0},
+    {"NominalRateWithoutRingIsDefault",
+     3,
+     kAudioDevicePropertyNominalSampleRate,
+     kGlobal,
+     0,
+     8,
+     8,
+     {},
+     nullptr,
+     48000.0},
     {"LatencyIsNotAnswered", 3, kAudioDevicePropertyLatency, kGlobal, kWho, 0, 0, {}},
     {"UnknownSelectorIsNotAnswered", 1, fourCC("zzzz"), kGlobal, kWho, 0, 0, {}},
 };
@@ -121,7 +134,8 @@ const PropertyCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Selectors, PropertyTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DriverProperties, AvailableRatesAreOneRange) {
+TEST_F(DriverProperties, AvailableRatesAreOneRange)
+{
     host().startUp();
     EXPECT_EQ(host().dataSize(3, kAudioDevicePropertyAvailableNominalSampleRates).size, 16u);
     const auto range = host().value<AudioValueRange>(3, kAudioDevicePropertyAvailableNominalSampleRates);
@@ -130,7 +144,8 @@ TEST_F(DriverProperties, AvailableRatesAreOneRange) {
     EXPECT_EQ(range->mMaximum, 192000.0);
 }
 
-TEST_F(DriverProperties, StreamFormatsFollowTheRingRate) {
+TEST_F(DriverProperties, StreamFormatsFollowTheRingRate)
+{
     makeRing(44100);
     host().startUp();
     EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 44100.0);
@@ -151,13 +166,15 @@ TEST_F(DriverProperties, StreamFormatsFollowTheRingRate) {
     }
 }
 
-TEST_F(DriverProperties, RingRateZeroMeansDefault) {
+TEST_F(DriverProperties, RingRateZeroMeansDefault)
+{
     makeRing(0);
     host().startUp();
     EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 48000.0);
 }
 
-TEST_F(DriverProperties, RunningFollowsStartAndStop) {
+TEST_F(DriverProperties, RunningFollowsStartAndStop)
+{
     host().startUp();
     api().StartIO(driver(), 3, 0);
     EXPECT_EQ(host().value<UInt32>(3, kAudioDevicePropertyDeviceIsRunning), 1u);
@@ -165,7 +182,8 @@ TEST_F(DriverProperties, RunningFollowsStartAndStop) {
     EXPECT_EQ(host().value<UInt32>(3, kAudioDevicePropertyDeviceIsRunning), 0u);
 }
 
-TEST_F(DriverProperties, RateChangedWhileRunningIsReported) {
+TEST_F(DriverProperties, RateChangedWhileRunningIsReported)
+{
     RingWriter& ring = makeRing(44100);
     host().startUp();
     api().StartIO(driver(), 3, 0);
@@ -173,7 +191,8 @@ TEST_F(DriverProperties, RateChangedWhileRunningIsReported) {
     EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 96000.0);
 }
 
-TEST_F(DriverProperties, SmallBufferAnswersBadSizeAndWritesNothing) {
+TEST_F(DriverProperties, SmallBufferAnswersBadSizeAndWritesNothing)
+{
     host().startUp();
     for (const auto& [selector, room] : std::vector<std::pair<AudioObjectPropertySelector, UInt32>>{
              {kAudioDevicePropertyDeviceUID, 4},
@@ -184,7 +203,8 @@ TEST_F(DriverProperties, SmallBufferAnswersBadSizeAndWritesNothing) {
         const auto r = host().data(3, selector, kAudioObjectPropertyScopeInput, room);
         EXPECT_EQ(r.status, kAudioHardwareBadPropertySizeError) << selector;
         EXPECT_EQ(r.size, 0u);
-        for (unsigned char byte : r.data) ASSERT_EQ(byte, 0xAB);
+        for (unsigned char byte : r.data)
+            ASSERT_EQ(byte, 0xAB);
     }
     // Device ownership in the input scope needs 8 bytes.
     EXPECT_EQ(host().data(3, kAudioObjectPropertyOwnedObjects, kAudioObjectPropertyScopeInput, 4).status,
@@ -193,7 +213,8 @@ TEST_F(DriverProperties, SmallBufferAnswersBadSizeAndWritesNothing) {
     EXPECT_EQ(host().data(3, kAudioDevicePropertyStreams, kAudioObjectPropertyScopeGlobal, 0).status, 0);
 }
 
-TEST_F(DriverProperties, MissingBuffersAreRefusedNotWritten) {
+TEST_F(DriverProperties, MissingBuffersAreRefusedNotWritten)
+{
     host().startUp();
     const AudioObjectPropertyAddress address{kAudioDevicePropertyDeviceUID, kAudioObjectPropertyScopeGlobal, 0};
     EXPECT_EQ(api().GetPropertyDataSize(driver(), 3, 0, &address, 0, nullptr, nullptr),
@@ -207,7 +228,8 @@ TEST_F(DriverProperties, MissingBuffersAreRefusedNotWritten) {
     EXPECT_EQ(size, 0u);
 }
 
-TEST_F(DriverProperties, EverySelectorIsSaidToExistAndNoneIsSettable) {
+TEST_F(DriverProperties, EverySelectorIsSaidToExistAndNoneIsSettable)
+{
     host().startUp();
     for (const AudioObjectPropertySelector selector :
          {AudioObjectPropertySelector(kAudioDevicePropertyLatency), fourCC("zzzz"),
@@ -221,7 +243,8 @@ TEST_F(DriverProperties, EverySelectorIsSaidToExistAndNoneIsSettable) {
     }
 }
 
-TEST_F(DriverProperties, DeviceListQueriesAreLogged) {
+TEST_F(DriverProperties, DeviceListQueriesAreLogged)
+{
     host().startUp();
     const size_t mark = capturedLogLines().size();
     const AudioObjectPropertyAddress plugInList{kAudioPlugInPropertyDeviceList, kAudioObjectPropertyScopeGlobal, 0};
@@ -230,14 +253,16 @@ TEST_F(DriverProperties, DeviceListQueriesAreLogged) {
     api().HasProperty(driver(), 2, 0, &boxList);
     host().data(1, kAudioPlugInPropertyDeviceList);
     host().dataSize(2, kAudioBoxPropertyDeviceList);  // the size query does not log
-    EXPECT_EQ(linesSince(mark), (std::vector<std::string>{
-                                    "[LudwellVirtualMic] hasProperty DeviceList oid=1",
-                                    "[LudwellVirtualMic] hasProperty DeviceList oid=2",
-                                    "[LudwellVirtualMic] DeviceList queried: returning device ID 3",
-                                }));
+    EXPECT_EQ(linesSince(mark),
+              (std::vector<std::string>{
+                  "[LudwellVirtualMic] hasProperty DeviceList oid=1",
+                  "[LudwellVirtualMic] hasProperty DeviceList oid=2",
+                  "[LudwellVirtualMic] DeviceList queried: returning device ID 3",
+              }));
 }
 
-TEST_F(DriverProperties, SettingTheRateChangesNothing) {
+TEST_F(DriverProperties, SettingTheRateChangesNothing)
+{
     makeRing(44100);
     host().startUp();
     const AudioObjectPropertyAddress address{kAudioDevicePropertyNominalSampleRate, kAudioObjectPropertyScopeGlobal, 0};

@@ -16,32 +16,34 @@ enum class Call { ReadInput, NominalRate, PhysicalFormat, VirtualFormat, StartIO
 
 // Makes the call and answers what in its answer differs from the answer without
 // a ring (silence, the default rate); empty when nothing does.
-std::string differenceFromNoRing(Call call) {
+std::string differenceFromNoRing(Call call)
+{
     auto& host = DriverFixture::host();
     switch (call) {
-        case Call::ReadInput: {
-            const auto buffer = host.readInput(512);
-            for (size_t i = 0; i < buffer.size(); ++i) {
-                if (buffer[i] != 0.0f) return "sample " + std::to_string(i) + " is " + std::to_string(buffer[i]);
-            }
-            return "";
+    case Call::ReadInput: {
+        const auto buffer = host.readInput(512);
+        for (size_t i = 0; i < buffer.size(); ++i) {
+            if (buffer[i] != 0.0f)
+                return "sample " + std::to_string(i) + " is " + std::to_string(buffer[i]);
         }
-        case Call::NominalRate: {
-            const auto rate = host.value<Float64>(3, kAudioDevicePropertyNominalSampleRate);
-            return rate == 48000.0 ? "" : "rate " + (rate ? std::to_string(*rate) : "missing");
-        }
-        case Call::PhysicalFormat:
-        case Call::VirtualFormat: {
-            const auto format = host.value<AudioStreamBasicDescription>(
-                4, call == Call::PhysicalFormat ? kAudioStreamPropertyPhysicalFormat : kAudioStreamPropertyVirtualFormat);
-            return format && format->mSampleRate == 48000.0
-                       ? ""
-                       : "format rate " + (format ? std::to_string(format->mSampleRate) : "missing");
-        }
-        case Call::StartIO: {
-            const OSStatus status = host.api().StartIO(host.driver(), 3, 0);
-            return status == 0 ? "" : "status " + std::to_string(status);
-        }
+        return "";
+    }
+    case Call::NominalRate: {
+        const auto rate = host.value<Float64>(3, kAudioDevicePropertyNominalSampleRate);
+        return rate == 48000.0 ? "" : "rate " + (rate ? std::to_string(*rate) : "missing");
+    }
+    case Call::PhysicalFormat:
+    case Call::VirtualFormat: {
+        const auto format = host.value<AudioStreamBasicDescription>(
+            4, call == Call::PhysicalFormat ? kAudioStreamPropertyPhysicalFormat : kAudioStreamPropertyVirtualFormat);
+        return format && format->mSampleRate == 48000.0
+            ? ""
+            : "format rate " + (format ? std::to_string(format->mSampleRate) : "missing");
+    }
+    case Call::StartIO: {
+        const OSStatus status = host.api().StartIO(host.driver(), 3, 0);
+        return status == 0 ? "" : "status " + std::to_string(status);
+    }
     }
     return "unknown call";
 }
@@ -52,7 +54,10 @@ struct ShrinkCase {
     Call call;
 };
 
-void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShrinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ShrinkCase kShrinkCases[] = {
     {"ToNothingThenReadInput", 0, Call::ReadInput},
@@ -71,7 +76,8 @@ const ShrinkCase kShrinkCases[] = {
 
 class ShrunkRing : public DriverFixture, public ::testing::WithParamInterface<ShrinkCase> {};
 
-TEST_P(ShrunkRing, CountsAsNoRingAndIsNeverTouched) {
+TEST_P(ShrunkRing, CountsAsNoRingAndIsNeverTouched)
+{
     const ShrinkCase& c = GetParam();
     RingWriter& ring = makeRing(44100);
     ring.writeSignal(300);
@@ -96,14 +102,16 @@ using RingResize = DriverFixture;
 
 // The engine sets a ring up again in an object that was cut: the cut-off
 // contents are gone, so it writes a fresh header.
-void setUpAgain(RingWriter& ring) {
+void setUpAgain(RingWriter& ring)
+{
     ring.resizeObject(kVirtualMicRingBytes);
     ASSERT_EQ(ring.error(), "");
     ring.setHeader(kVirtualMicRingMagic, 44100, 16384, 1);
     ring.writeSignal(300);
 }
 
-TEST_F(RingResize, RingThatGrowsBackIsReadAgainWithoutARestart) {
+TEST_F(RingResize, RingThatGrowsBackIsReadAgainWithoutARestart)
+{
     RingWriter& ring = makeRing(44100);
     host().startUp();
     api().StartIO(driver(), 3, 0);
@@ -119,7 +127,8 @@ TEST_F(RingResize, RingThatGrowsBackIsReadAgainWithoutARestart) {
     EXPECT_EQ(host().value<Float64>(3, kAudioDevicePropertyNominalSampleRate), 44100.0);
 }
 
-TEST_F(RingResize, ObjectTooShortAtStartUpIsReadOnceItIsLongEnough) {
+TEST_F(RingResize, ObjectTooShortAtStartUpIsReadOnceItIsLongEnough)
+{
     RingWriter& ring = makeRing(44100);
     ring.resizeObject(0);
     host().startUp();

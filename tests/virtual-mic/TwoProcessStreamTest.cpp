@@ -25,15 +25,18 @@ using TwoProcessStream = DriverFixture;
 
 class WriterProcess {
 public:
-    bool start(const std::vector<std::string>& args) {
+    bool start(const std::vector<std::string>& args)
+    {
         int pipeFds[2];
-        if (pipe(pipeFds) != 0) return false;
+        if (pipe(pipeFds) != 0)
+            return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
         std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         const int rc = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -47,16 +50,21 @@ public:
         return output_ != nullptr;
     }
 
-    std::string readLine() {
+    std::string readLine()
+    {
         char line[256];
-        if (output_ == nullptr || std::fgets(line, sizeof line, output_) == nullptr) return {};
+        if (output_ == nullptr || std::fgets(line, sizeof line, output_) == nullptr)
+            return {};
         std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
         return s;
     }
 
-    int stop() {
-        if (pid_ <= 0) return -1;
+    int stop()
+    {
+        if (pid_ <= 0)
+            return -1;
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -64,9 +72,11 @@ public:
         return status;
     }
 
-    ~WriterProcess() {
+    ~WriterProcess()
+    {
         stop();
-        if (output_ != nullptr) std::fclose(output_);
+        if (output_ != nullptr)
+            std::fclose(output_);
     }
 
 private:
@@ -77,26 +87,30 @@ private:
 // A read-only view of the ring header, to watch readIndex from outside the driver.
 class HeaderView {
 public:
-    HeaderView() {
+    HeaderView()
+    {
         const int fd = shm_open(kVirtualMicRingName, O_RDONLY, 0);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         void* m = mmap(nullptr, kVirtualMicRingHeaderBytes, PROT_READ, MAP_SHARED, fd, 0);
         close(fd);
-        if (m != MAP_FAILED) ring_ = static_cast<VirtualMicSharedRing*>(m);
+        if (m != MAP_FAILED)
+            ring_ = static_cast<VirtualMicSharedRing*>(m);
     }
-    ~HeaderView() {
-        if (ring_ != nullptr) munmap(ring_, kVirtualMicRingHeaderBytes);
+    ~HeaderView()
+    {
+        if (ring_ != nullptr)
+            munmap(ring_, kVirtualMicRingHeaderBytes);
     }
     bool ok() const { return ring_ != nullptr; }
-    uint64_t readIndex() const {
-        return std::atomic_ref<uint64_t>(ring_->readIndex).load(std::memory_order_acquire);
-    }
+    uint64_t readIndex() const { return std::atomic_ref<uint64_t>(ring_->readIndex).load(std::memory_order_acquire); }
 
 private:
     VirtualMicSharedRing* ring_ = nullptr;
 };
 
-TEST_F(TwoProcessStream, EveryDeliveredFrameWasWrittenAndComesInOrder) {
+TEST_F(TwoProcessStream, EveryDeliveredFrameWasWrittenAndComesInOrder)
+{
     constexpr uint32_t kRate = 48000;
     constexpr uint32_t kCycleFrames = 512;
     constexpr int kCycles = 10 * kRate / kCycleFrames;  // 10 s of input

@@ -2,16 +2,16 @@
 
 #include "app/FloatingPanel.h"
 #include "app/KeyMonitor.h"
-#include "panel/MainTab.h"
-#include "panel/NotificationCenter.h"
 #include "app/RenderRequest.h"
 #include "app/ScreenshotRenderer.h"
+#include "panel/MainTab.h"
+#include "panel/NotificationCenter.h"
 
-#include "platform/DistributedNotificationCenter.h"
-#include "platform/SystemLog.h"
-#include "panel/MixerView.h"
 #include "engine/ApiClient.h"
 #include "engine/RunningAppList.h"
+#include "panel/MixerView.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/SystemLog.h"
 
 #include <QGuiApplication>
 
@@ -26,10 +26,8 @@ void log(const QString& text)
 
 }  // namespace
 
-AppDelegate::AppDelegate(DistributedNotificationCenter* center, QObject* parent)
-    : QObject(parent), m_center(center)
-{
-}
+AppDelegate::AppDelegate(DistributedNotificationCenter* center, QObject* parent) : QObject(parent), m_center(center)
+{}
 
 DistributedNotificationCenter& AppDelegate::center() const
 {
@@ -66,9 +64,12 @@ void AppDelegate::registerObservers()
         Handler handler;
     };
     static constexpr Observer observers[] = {
-        {"showUI", &AppDelegate::handleShowUI},       {"hideUI", &AppDelegate::handleHideUI},
-        {"toggleUI", &AppDelegate::handleToggleUI},   {"showTab", &AppDelegate::handleShowTab},
-        {"addAppEffect", &AppDelegate::handleAddAppEffect}, {"quitUI", &AppDelegate::handleQuitUI},
+        {"showUI", &AppDelegate::handleShowUI},
+        {"hideUI", &AppDelegate::handleHideUI},
+        {"toggleUI", &AppDelegate::handleToggleUI},
+        {"showTab", &AppDelegate::handleShowTab},
+        {"addAppEffect", &AppDelegate::handleAddAppEffect},
+        {"quitUI", &AppDelegate::handleQuitUI},
     };
     if (!center().isConnected()) {
         // Said once: the panel still works, but the engine cannot reach it.
@@ -77,10 +78,9 @@ void AppDelegate::registerObservers()
     }
     for (const Observer& observer : observers) {
         const Handler handler = observer.handler;
-        const bool added = center().addObserver(kPrefix + QLatin1String(observer.member),
-                                                [this, handler](const std::optional<QString>& object) {
-                                                    (this->*handler)(object);
-                                                });
+        const bool added =
+            center().addObserver(kPrefix + QLatin1String(observer.member),
+                                 [this, handler](const std::optional<QString>& object) { (this->*handler)(object); });
         if (!added)
             log(QStringLiteral("cannot listen for ") + kPrefix + QLatin1String(observer.member));
     }

@@ -11,8 +11,9 @@
 #include <algorithm>
 
 FloatingPanel::FloatingPanel(QWidget* content)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint),
       m_content(content)
 {
     setWindowTitle(QStringLiteral("Harmova"));
@@ -45,8 +46,8 @@ QRect FloatingPanel::firstGeometry(std::optional<QRect> availableArea)
     // Centre on the exact middle, as a real number, then cut to whole points.
     const double midX = area.x() + area.width() / 2.0;
     const double midY = area.y() + area.height() / 2.0;
-    return QRect(int(midX - kContentSize.width() / 2.0), int(midY - kContentSize.height() / 2.0),
-                 kContentSize.width(), kContentSize.height());
+    return QRect(int(midX - kContentSize.width() / 2.0), int(midY - kContentSize.height() / 2.0), kContentSize.width(),
+                 kContentSize.height());
 }
 
 QRect FloatingPanel::fittedForTab(const QRect& geometry, std::optional<QRect> availableArea)

@@ -5,8 +5,7 @@
 
 KeyMonitor::KeyMonitor(std::function<void()> hidePanel, QObject* parent)
     : QObject(parent), m_hidePanel(std::move(hidePanel))
-{
-}
+{}
 
 void KeyMonitor::install()
 {

@@ -19,9 +19,9 @@ QtMessageHandler gQtHandler = nullptr;
 // AppDelegate::showPanel), so on that platform these notes carry nothing.
 void withoutHeadlessWindowNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg
-        && (message == QLatin1String("This plugin does not support raise()")
-            || message == QLatin1String("This plugin does not support propagateSizeHints()")))
+    if (type == QtWarningMsg &&
+        (message == QLatin1String("This plugin does not support raise()") ||
+         message == QLatin1String("This plugin does not support propagateSizeHints()")))
         return;
     if (gQtHandler)
         gQtHandler(type, context, message);

@@ -2,18 +2,18 @@
 
 #include "panel/MainTab.h"
 
-#include "panel/MixerView.h"
-#include "racks/PluginPickerView.h"
 #include "engine/ApiClient.h"
 #include "menus/AppMixerMenu.h"
 #include "menus/AudioSourcesMenu.h"
 #include "menus/PresetsMenu.h"
 #include "menus/SettingsMenu.h"
+#include "panel/MixerView.h"
+#include "racks/PluginPickerView.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
 #include <QSaveFile>

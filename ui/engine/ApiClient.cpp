@@ -60,9 +60,7 @@ ApiClient& ApiClient::shared()
 }
 
 ApiClient::ApiClient(const QUrl& baseURL, Polling polling, QObject* parent)
-    : QObject(parent)
-    , m_baseURL(baseURL)
-    , m_session(std::make_unique<HttpSession>())
+    : QObject(parent), m_baseURL(baseURL), m_session(std::make_unique<HttpSession>())
 {
     if (polling == Polling::Start)
         startPolling();
@@ -103,8 +101,7 @@ QUrl ApiClient::requestURL(const QUrl& base, const QString& path)
 
 // ---- Transport --------------------------------------------------------------
 
-template <typename T>
-QCoro::Task<std::optional<T>> ApiClient::get(QString path)
+template<typename T> QCoro::Task<std::optional<T>> ApiClient::get(QString path)
 {
     HttpSession::Request request;
     request.method = "GET";
@@ -121,8 +118,7 @@ QCoro::Task<std::optional<T>> ApiClient::get(QString path)
     co_return decodeOnce<T>(path, reply.body);
 }
 
-template <typename T>
-std::optional<T> ApiClient::decodeOnce(const QString& path, const QByteArray& body)
+template<typename T> std::optional<T> ApiClient::decodeOnce(const QString& path, const QByteArray& body)
 {
     // Keyed by path and record type, so a value is only handed back as the
     // type it was decoded as.
@@ -170,7 +166,7 @@ QCoro::Task<bool> ApiClient::post(QString path, QJsonObject body, QString method
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     // The client may be gone when this resumes: touch no member below.
     const HttpSession::Reply reply = co_await m_session->send(std::move(request));
-    co_return reply.ok && reply.status == 200;
+    co_return reply.ok&& reply.status == 200;
 }
 
 QCoro::Task<> ApiClient::pause(std::chrono::milliseconds duration)
@@ -204,8 +200,8 @@ void ApiClient::startPolling()
     // runs early: the meter timer is re-armed after each tick for the next
     // slot of a fixed schedule, so the ticks average 30 a second. Slots missed
     // while the thread was busy are skipped, as a repeating timer would.
-    QTimer* meterTimer = restart(m_meterTimer, std::chrono::duration_cast<std::chrono::milliseconds>(meterPeriod),
-                                 Qt::CoarseTimer);
+    QTimer* meterTimer =
+        restart(m_meterTimer, std::chrono::duration_cast<std::chrono::milliseconds>(meterPeriod), Qt::CoarseTimer);
     meterTimer->setSingleShot(true);
     const auto meterStart = std::chrono::steady_clock::now();
     connect(meterTimer, &QTimer::timeout, this, [this, meterStart] {

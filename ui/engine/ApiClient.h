@@ -99,8 +99,8 @@ public:
     QCoro::Task<> fetchAvailablePlugins();
 
     // Sequences: absent on success, else the message to show.
-    QCoro::Task<std::optional<QString>> addAppEffect(RunningApp app, AvailablePlugin plugin,
-                                                     QString outputUID, double volume, bool muted);
+    QCoro::Task<std::optional<QString>> addAppEffect(RunningApp app, AvailablePlugin plugin, QString outputUID,
+                                                     double volume, bool muted);
     void scanPlugins();
 
     // The sequences' pauses. Production values as below; tests may shorten them.
@@ -132,8 +132,7 @@ private:
 
     // Transport primitives every operation is built on.
     // get: GET, 3 s, HTTP status ignored, body decoded as T; nothing on any failure.
-    template <typename T>
-    QCoro::Task<std::optional<T>> get(QString path);
+    template<typename T> QCoro::Task<std::optional<T>> get(QString path);
     // post: the given method ("POST" or "DELETE"), compact JSON body, 5 s;
     // true only for HTTP status 200.
     QCoro::Task<bool> post(QString path, QJsonObject body, QString method = QStringLiteral("POST"));
@@ -150,8 +149,7 @@ private:
     };
     // Sends one change, then performs the re-reads named in `then` (a set of
     // Reread bits) whatever the outcome; answers the change's outcome.
-    QCoro::Task<bool> change(QString path, QJsonObject body, unsigned then,
-                             QString method = QStringLiteral("POST"));
+    QCoro::Task<bool> change(QString path, QJsonObject body, unsigned then, QString method = QStringLiteral("POST"));
 
     QCoro::Task<> runFullRefresh();
     QCoro::Task<> pollMeters();
@@ -163,8 +161,7 @@ private:
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // The value of a reply body: the last decoded value of `path` when the
     // body is byte for byte the last one, else the body decoded afresh.
-    template <typename T>
-    std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
+    template<typename T> std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
 
     // Setters store, then notify.
     void setStatus(std::optional<EngineStatus> value);

@@ -60,7 +60,8 @@ QCoro::Task<bool> ApiClient::change(QString path, QJsonObject body, unsigned the
 
 QCoro::Task<> ApiClient::setGain(QString rack, QString stage, double db)
 {
-    const QJsonObject body{{QStringLiteral("rack"), rack}, {QStringLiteral("stage"), stage}, {QStringLiteral("db"), db}};
+    const QJsonObject body{
+        {QStringLiteral("rack"), rack}, {QStringLiteral("stage"), stage}, {QStringLiteral("db"), db}};
     co_await change(QStringLiteral("/gain"), body, RereadRacks);
 }
 
@@ -93,9 +94,8 @@ QCoro::Task<> ApiClient::addPlugin(QString rack, QString name, std::optional<QSt
 
 QCoro::Task<> ApiClient::movePlugin(QString rack, std::int64_t from, std::int64_t to)
 {
-    const QJsonObject body{{QStringLiteral("rack"), rack},
-                           {QStringLiteral("from"), qint64(from)},
-                           {QStringLiteral("to"), qint64(to)}};
+    const QJsonObject body{
+        {QStringLiteral("rack"), rack}, {QStringLiteral("from"), qint64(from)}, {QStringLiteral("to"), qint64(to)}};
     co_await change(QStringLiteral("/plugins/move"), body, RereadPlugins);
 }
 

@@ -17,7 +17,8 @@ QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, Avai
                                                             double volume, bool muted)
 {
     QPointer<ApiClient> self(this);
-    const QString notPlayed = app.name + QStringLiteral(" has not played any audio yet. Play something in it, then add the effect.");
+    const QString notPlayed =
+        app.name + QStringLiteral(" has not played any audio yet. Play something in it, then add the effect.");
     const QString notLoaded = plugin.name + QStringLiteral(" could not be loaded.");
 
     // The application's route as currently listed, when it is attached to a

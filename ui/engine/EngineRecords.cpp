@@ -54,12 +54,11 @@ bool readValue(const JsonValue& v, QString& out)
     return value.has_value();
 }
 
-template <typename T>
-bool readValue(const JsonValue& v, QList<T>& out);
+template<typename T> bool readValue(const JsonValue& v, QList<T>& out);
 
 // Nested records go through their own decoder.
-template <typename T>
-    requires std::is_class_v<T>
+template<typename T>
+requires std::is_class_v<T>
 bool readValue(const JsonValue& v, T& out)
 {
     std::optional<T> decoded = decodeRecord<T>(v);
@@ -69,8 +68,7 @@ bool readValue(const JsonValue& v, T& out)
     return true;
 }
 
-template <typename T>
-bool readValue(const JsonValue& v, QList<T>& out)
+template<typename T> bool readValue(const JsonValue& v, QList<T>& out)
 {
     const std::vector<JsonValue>* elements = v.elements();
     if (!elements)
@@ -90,8 +88,7 @@ bool readValue(const JsonValue& v, QList<T>& out)
 // ---- Keys -------------------------------------------------------------------
 
 // Present, not null, of the right type.
-template <typename T>
-bool requiredKey(const JsonValue& o, std::string_view key, T& out)
+template<typename T> bool requiredKey(const JsonValue& o, std::string_view key, T& out)
 {
     const JsonValue* value = o.member(key);
     if (!value || value->isNull())
@@ -100,8 +97,7 @@ bool requiredKey(const JsonValue& o, std::string_view key, T& out)
 }
 
 // Absent or null gives no value; anything else must decode.
-template <typename T>
-bool optionalKey(const JsonValue& o, std::string_view key, std::optional<T>& out)
+template<typename T> bool optionalKey(const JsonValue& o, std::string_view key, std::optional<T>& out)
 {
     const JsonValue* value = o.member(key);
     if (!value || value->isNull()) {
@@ -121,48 +117,48 @@ using namespace std::string_view_literals;
 
 bool fill(const JsonValue& o, ScanStatus& r)
 {
-    return requiredKey(o, "active"sv, r.active) && requiredKey(o, "progress"sv, r.progress)
-        && requiredKey(o, "found"sv, r.found) && requiredKey(o, "total"sv, r.total)
-        && requiredKey(o, "format"sv, r.format) && requiredKey(o, "attempts"sv, r.attempts);
+    return requiredKey(o, "active"sv, r.active) && requiredKey(o, "progress"sv, r.progress) &&
+        requiredKey(o, "found"sv, r.found) && requiredKey(o, "total"sv, r.total) &&
+        requiredKey(o, "format"sv, r.format) && requiredKey(o, "attempts"sv, r.attempts);
 }
 
 bool fill(const JsonValue& o, VirtualMicStatus& r)
 {
-    return requiredKey(o, "driver"sv, r.driver) && requiredKey(o, "active"sv, r.active)
-        && requiredKey(o, "installing"sv, r.installing);
+    return requiredKey(o, "driver"sv, r.driver) && requiredKey(o, "active"sv, r.active) &&
+        requiredKey(o, "installing"sv, r.installing);
 }
 
 bool fill(const JsonValue& o, EngineStatus& r)
 {
-    return requiredKey(o, "running"sv, r.running) && requiredKey(o, "status"sv, r.status)
-        && requiredKey(o, "sample_rate"sv, r.sampleRate) && requiredKey(o, "buffer_size"sv, r.bufferSize)
-        && requiredKey(o, "recording"sv, r.recording) && requiredKey(o, "monitor_mic"sv, r.monitorMic)
-        && requiredKey(o, "monitor_gain_db"sv, r.monitorGainDb) && requiredKey(o, "has_mic"sv, r.hasMic)
-        && requiredKey(o, "tempo_bpm"sv, r.tempoBpm)
-        && requiredKey(o, "retrospective_seconds"sv, r.retrospectiveSeconds)
-        && requiredKey(o, "output_device"sv, r.outputDevice) && requiredKey(o, "version"sv, r.version)
-        && optionalKey(o, "tapped_pids"sv, r.tappedPids) && optionalKey(o, "scan"sv, r.scan)
-        && optionalKey(o, "virtual_mic"sv, r.virtualMic);
+    return requiredKey(o, "running"sv, r.running) && requiredKey(o, "status"sv, r.status) &&
+        requiredKey(o, "sample_rate"sv, r.sampleRate) && requiredKey(o, "buffer_size"sv, r.bufferSize) &&
+        requiredKey(o, "recording"sv, r.recording) && requiredKey(o, "monitor_mic"sv, r.monitorMic) &&
+        requiredKey(o, "monitor_gain_db"sv, r.monitorGainDb) && requiredKey(o, "has_mic"sv, r.hasMic) &&
+        requiredKey(o, "tempo_bpm"sv, r.tempoBpm) &&
+        requiredKey(o, "retrospective_seconds"sv, r.retrospectiveSeconds) &&
+        requiredKey(o, "output_device"sv, r.outputDevice) && requiredKey(o, "version"sv, r.version) &&
+        optionalKey(o, "tapped_pids"sv, r.tappedPids) && optionalKey(o, "scan"sv, r.scan) &&
+        optionalKey(o, "virtual_mic"sv, r.virtualMic);
 }
 
 bool fill(const JsonValue& o, RackInfo& r)
 {
-    return requiredKey(o, "id"sv, r.id) && requiredKey(o, "bypassed"sv, r.bypassed)
-        && requiredKey(o, "input_gain_db"sv, r.inputGainDb) && requiredKey(o, "output_gain_db"sv, r.outputGainDb)
-        && requiredKey(o, "num_plugins"sv, r.numPlugins) && optionalKey(o, "missing"sv, r.missing);
+    return requiredKey(o, "id"sv, r.id) && requiredKey(o, "bypassed"sv, r.bypassed) &&
+        requiredKey(o, "input_gain_db"sv, r.inputGainDb) && requiredKey(o, "output_gain_db"sv, r.outputGainDb) &&
+        requiredKey(o, "num_plugins"sv, r.numPlugins) && optionalKey(o, "missing"sv, r.missing);
 }
 
 bool fill(const JsonValue& o, PluginInfo& r)
 {
-    return requiredKey(o, "rack"sv, r.rack) && requiredKey(o, "index"sv, r.index)
-        && requiredKey(o, "name"sv, r.name) && requiredKey(o, "manufacturer"sv, r.manufacturer)
-        && requiredKey(o, "bypassed"sv, r.bypassed) && requiredKey(o, "format"sv, r.format);
+    return requiredKey(o, "rack"sv, r.rack) && requiredKey(o, "index"sv, r.index) && requiredKey(o, "name"sv, r.name) &&
+        requiredKey(o, "manufacturer"sv, r.manufacturer) && requiredKey(o, "bypassed"sv, r.bypassed) &&
+        requiredKey(o, "format"sv, r.format);
 }
 
 bool fill(const JsonValue& o, MeterData::RackMeter& r)
 {
-    return requiredKey(o, "id"sv, r.id) && requiredKey(o, "pre_l"sv, r.preL) && requiredKey(o, "pre_r"sv, r.preR)
-        && requiredKey(o, "post_l"sv, r.postL) && requiredKey(o, "post_r"sv, r.postR);
+    return requiredKey(o, "id"sv, r.id) && requiredKey(o, "pre_l"sv, r.preL) && requiredKey(o, "pre_r"sv, r.preR) &&
+        requiredKey(o, "post_l"sv, r.postL) && requiredKey(o, "post_r"sv, r.postR);
 }
 
 bool fill(const JsonValue& o, MeterData& r)
@@ -172,9 +168,9 @@ bool fill(const JsonValue& o, MeterData& r)
 
 bool fill(const JsonValue& o, AvailablePlugin& r)
 {
-    return requiredKey(o, "name"sv, r.name) && requiredKey(o, "manufacturer"sv, r.manufacturer)
-        && requiredKey(o, "format"sv, r.format) && requiredKey(o, "category"sv, r.category)
-        && requiredKey(o, "is_instrument"sv, r.isInstrument);
+    return requiredKey(o, "name"sv, r.name) && requiredKey(o, "manufacturer"sv, r.manufacturer) &&
+        requiredKey(o, "format"sv, r.format) && requiredKey(o, "category"sv, r.category) &&
+        requiredKey(o, "is_instrument"sv, r.isInstrument);
 }
 
 bool fill(const JsonValue& o, DeviceList::Device& r)
@@ -189,11 +185,11 @@ bool fill(const JsonValue& o, DeviceList& r)
 
 bool fill(const JsonValue& o, AppRouteInfo& r)
 {
-    return requiredKey(o, "bundle_id"sv, r.bundleId) && requiredKey(o, "name"sv, r.name)
-        && requiredKey(o, "pid"sv, r.pid) && requiredKey(o, "pids"sv, r.pids)
-        && requiredKey(o, "output_uid"sv, r.outputUID) && requiredKey(o, "volume"sv, r.volume)
-        && requiredKey(o, "muted"sv, r.muted) && requiredKey(o, "meter_l"sv, r.meterL)
-        && requiredKey(o, "meter_r"sv, r.meterR) && requiredKey(o, "plugins"sv, r.plugins);
+    return requiredKey(o, "bundle_id"sv, r.bundleId) && requiredKey(o, "name"sv, r.name) &&
+        requiredKey(o, "pid"sv, r.pid) && requiredKey(o, "pids"sv, r.pids) &&
+        requiredKey(o, "output_uid"sv, r.outputUID) && requiredKey(o, "volume"sv, r.volume) &&
+        requiredKey(o, "muted"sv, r.muted) && requiredKey(o, "meter_l"sv, r.meterL) &&
+        requiredKey(o, "meter_r"sv, r.meterR) && requiredKey(o, "plugins"sv, r.plugins);
 }
 
 bool fill(const JsonValue& o, AppRoutesResponse& r)
@@ -211,15 +207,12 @@ bool fill(const JsonValue& o, PresetList& r)
     return requiredKey(o, "presets"sv, r.presets);
 }
 
-template <typename T>
-struct IsList : std::false_type {};
-template <typename T>
-struct IsList<QList<T>> : std::true_type {};
+template<typename T> struct IsList : std::false_type {};
+template<typename T> struct IsList<QList<T>> : std::true_type {};
 
 }  // namespace
 
-template <typename T>
-std::optional<T> decodeRecord(const JsonValue& json)
+template<typename T> std::optional<T> decodeRecord(const JsonValue& json)
 {
     T value{};
     if constexpr (IsList<T>::value) {
@@ -232,8 +225,7 @@ std::optional<T> decodeRecord(const JsonValue& json)
     return value;
 }
 
-template <typename T>
-std::optional<T> decodeReply(const QByteArray& body)
+template<typename T> std::optional<T> decodeReply(const QByteArray& body)
 {
     const std::optional<JsonValue> document = JsonValue::parse(body);
     if (!document)
@@ -241,8 +233,8 @@ std::optional<T> decodeReply(const QByteArray& body)
     return decodeRecord<T>(*document);
 }
 
-#define HARMOVA_DECODABLE(T)                                     \
-    template std::optional<T> decodeRecord<T>(const JsonValue&); \
+#define HARMOVA_DECODABLE(T)                                                                                           \
+    template std::optional<T> decodeRecord<T>(const JsonValue&);                                                       \
     template std::optional<T> decodeReply<T>(const QByteArray&);
 
 HARMOVA_DECODABLE(ScanStatus)

@@ -137,10 +137,8 @@ struct PresetList {
 
 // Decodes a parsed JSON value into T, or nothing. T is one of the records
 // above, or QList<RackInfo>, QList<PluginInfo>, QList<AvailablePlugin>.
-template <typename T>
-std::optional<T> decodeRecord(const JsonValue& json);
+template<typename T> std::optional<T> decodeRecord(const JsonValue& json);
 
 // Parses a whole reply body and decodes it; nothing when either step fails.
 // Depends on the bytes alone.
-template <typename T>
-std::optional<T> decodeReply(const QByteArray& body);
+template<typename T> std::optional<T> decodeReply(const QByteArray& body);

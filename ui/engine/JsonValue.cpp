@@ -17,9 +17,9 @@ using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std:
 // parser), in its parts.
 struct LiteralParts {
     bool negative = false;
-    std::string_view whole;     // digits before the point
+    std::string_view whole;  // digits before the point
     std::string_view fraction;  // digits after it, if any
-    long long exponent = 0;     // saturated far beyond any double or int64
+    long long exponent = 0;  // saturated far beyond any double or int64
 };
 
 LiteralParts split(std::string_view literal)
@@ -99,8 +99,7 @@ public:
     }
 
 private:
-    template <typename T>
-    static JsonValue make(T value)
+    template<typename T> static JsonValue make(T value)
     {
         JsonValue v;
         v.m_value = std::move(value);

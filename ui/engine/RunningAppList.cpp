@@ -15,9 +15,9 @@ constexpr std::int64_t kFirstDemoPid = 1001;
 // or lies below it ("com.example.app.agent" for "com.example.app").
 bool belongsTo(const QString& candidate, const QString& bundleId)
 {
-    return candidate.size() == bundleId.size() ? candidate == bundleId
-                                               : candidate.startsWith(bundleId) && candidate.size() > bundleId.size()
-                                                     && candidate.at(bundleId.size()) == u'.';
+    return candidate.size() == bundleId.size()
+        ? candidate == bundleId
+        : candidate.startsWith(bundleId) && candidate.size() > bundleId.size() && candidate.at(bundleId.size()) == u'.';
 }
 
 // Names compare by the code points of their lower-cased composed forms, so

@@ -20,8 +20,14 @@ LWAction::LWAction(QString icon, QString label, bool active, std::optional<QColo
     restyle();
 }
 
-void LWAction::setIcon(const QString& icon) { m_icon->setName(icon); }
-void LWAction::setLabel(const QString& label) { m_label->setText(label); }
+void LWAction::setIcon(const QString& icon)
+{
+    m_icon->setName(icon);
+}
+void LWAction::setLabel(const QString& label)
+{
+    m_label->setText(label);
+}
 
 void LWAction::setActive(bool active)
 {

@@ -16,5 +16,11 @@ LWAddLabel::LWAddLabel(QString title, QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void LWAddLabel::setTitle(const QString& title) { m_title->setText(title); }
-QString LWAddLabel::title() const { return m_title->text(); }
+void LWAddLabel::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+QString LWAddLabel::title() const
+{
+    return m_title->text();
+}

@@ -99,11 +99,11 @@ std::optional<QFont> firstAvailable(const QStringList& postScriptNames, qreal si
             FcChar8* postScript = nullptr;
             FcChar8* family = nullptr;
             FcChar8* style = nullptr;
-            if (FcPatternGetString(found->fonts[i], FC_POSTSCRIPT_NAME, 0, &postScript) != FcResultMatch
-                || QByteArray(reinterpret_cast<const char*>(postScript)) != utf8)
+            if (FcPatternGetString(found->fonts[i], FC_POSTSCRIPT_NAME, 0, &postScript) != FcResultMatch ||
+                QByteArray(reinterpret_cast<const char*>(postScript)) != utf8)
                 continue;
-            if (FcPatternGetString(found->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch
-                && FcPatternGetString(found->fonts[i], FC_STYLE, 0, &style) == FcResultMatch) {
+            if (FcPatternGetString(found->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+                FcPatternGetString(found->fonts[i], FC_STYLE, 0, &style) == FcResultMatch) {
                 QFont f = QFontDatabase::font(QString::fromUtf8(reinterpret_cast<const char*>(family)),
                                               QString::fromUtf8(reinterpret_cast<const char*>(style)), 12);
                 setSize(f, size);
@@ -122,8 +122,8 @@ std::optional<QFont> firstAvailable(const QStringList& postScriptNames, qreal si
 
 QFont lwMono(qreal size, QFont::Weight weight)
 {
-    const QString name = weight == QFont::Normal ? QStringLiteral("IBMPlexMono-Regular")
-                                                 : QStringLiteral("IBMPlexMono-Medium");
+    const QString name =
+        weight == QFont::Normal ? QStringLiteral("IBMPlexMono-Regular") : QStringLiteral("IBMPlexMono-Medium");
     if (auto font = firstAvailable({name}, size))
         return *font;
     return lwSystemFont(size, weight, LWFontDesign::Monospaced);

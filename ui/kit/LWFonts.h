@@ -17,8 +17,7 @@
 enum class LWFontDesign { Default, Monospaced, Serif };
 
 // The system font at `size` points in `weight` and `design`.
-QFont lwSystemFont(qreal size, QFont::Weight weight = QFont::Normal,
-                   LWFontDesign design = LWFontDesign::Default);
+QFont lwSystemFont(qreal size, QFont::Weight weight = QFont::Normal, LWFontDesign design = LWFontDesign::Default);
 
 // The monospaced text font: "IBMPlexMono-Regular" for the regular weight, else
 // "IBMPlexMono-Medium" (the face is the weight); else the system monospaced font.

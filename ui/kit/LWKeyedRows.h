@@ -26,14 +26,13 @@
 #include <utility>
 #include <vector>
 
-template <class Row>
-class LWKeyedRows {
+template<class Row> class LWKeyedRows {
 public:
     explicit LWKeyedRows(QBoxLayout* layout) : m_layout(layout) {}
 
     // make(item) -> Row* builds a row for a new key; update(row, item, position)
     // runs for every listed item, new or kept, with its position in `items`.
-    template <class Item, class KeyOf, class Make, class Update>
+    template<class Item, class KeyOf, class Make, class Update>
     void sync(const QList<Item>& items, KeyOf keyOf, Make make, Update update)
     {
         QHash<QString, QPointer<Row>> old = std::move(m_byKey);
@@ -97,8 +96,8 @@ private:
             top->setEnabled(false);
 
         int keep = 0;
-        while (keep < m_layout->count() && keep < int(m_order.size())
-               && m_layout->itemAt(keep)->widget() == m_order[size_t(keep)].data())
+        while (keep < m_layout->count() && keep < int(m_order.size()) &&
+               m_layout->itemAt(keep)->widget() == m_order[size_t(keep)].data())
             ++keep;
         while (m_layout->count() > keep) {
             QLayoutItem* item = m_layout->takeAt(m_layout->count() - 1);

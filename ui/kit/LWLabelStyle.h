@@ -16,8 +16,7 @@ struct LWLabelStyle {
     void apply(QWidget* view) const;
 };
 
-template <class View>
-View* lwLabel(View* view, qreal size, const QColor& color)
+template<class View> View* lwLabel(View* view, qreal size, const QColor& color)
 {
     LWLabelStyle{size, color}.apply(view);
     return view;

@@ -19,8 +19,7 @@ double sane(double level)
 }
 }  // namespace
 
-LWMiniMeter::LWMiniMeter(double left, double right, QWidget* parent)
-    : QWidget(parent), m_left(left), m_right(right)
+LWMiniMeter::LWMiniMeter(double left, double right, QWidget* parent) : QWidget(parent), m_left(left), m_right(right)
 {
     setFixedSize(int(kWidth), int(kHeight));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -21,7 +21,8 @@ QString rgba(const QColor& colour)
 QColor overDeep(const QColor& colour, qreal opacity)
 {
     const auto mix = [&](qreal c, qreal under) { return c * opacity + under * (1 - opacity); };
-    return QColor::fromRgbF(float(mix(colour.redF(), LW::bgDeep.redF())), float(mix(colour.greenF(), LW::bgDeep.greenF())),
+    return QColor::fromRgbF(float(mix(colour.redF(), LW::bgDeep.redF())),
+                            float(mix(colour.greenF(), LW::bgDeep.greenF())),
                             float(mix(colour.blueF(), LW::bgDeep.blueF())));
 }
 }  // namespace
@@ -29,11 +30,11 @@ QColor overDeep(const QColor& colour, qreal opacity)
 QPalette lwPanelPalette()
 {
     QPalette p;
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
-                      QPalette::ToolTipBase})
+    for (auto role :
+         {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button, QPalette::ToolTipBase})
         p.setColor(role, role == QPalette::Window ? LW::bgDeep : LW::bgRow);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText,
-                      QPalette::HighlightedText})
+    for (auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText, QPalette::HighlightedText})
         p.setColor(role, LW::textPrimary);
     p.setColor(QPalette::Highlight, LW::copper);
     p.setColor(QPalette::PlaceholderText, LW::textTertiary);

@@ -31,7 +31,8 @@ QSize LWPlainButton::minimumSizeHint() const
     return layout()->minimumSize();
 }
 
-void LWPlainButton::paintEvent(QPaintEvent*) {}
+void LWPlainButton::paintEvent(QPaintEvent*)
+{}
 
 void LWPlainButton::changeEvent(QEvent* event)
 {

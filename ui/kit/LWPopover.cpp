@@ -188,8 +188,7 @@ bool LWPopover::event(QEvent* event)
     // The content changed its size (a list filled, a state changed): place
     // again, so a taller pop-up still leaves its control uncovered.
     const bool sizeMayChange = event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize;
-    if (sizeMayChange && !m_placing && isVisible()
-        && naturalSize(m_content) != m_placedFor)
+    if (sizeMayChange && !m_placing && isVisible() && naturalSize(m_content) != m_placedFor)
         place();
     return handled;
 }

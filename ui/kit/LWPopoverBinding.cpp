@@ -56,8 +56,8 @@ bool LWPopoverBinding::eventFilter(QObject* watched, QEvent* event)
 {
     // The press that has just closed the pop-up, handed on to the control:
     // the control never sees it, so its click cannot open the pop-up again.
-    if (watched == m_anchor && m_justClosed
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+    if (watched == m_anchor && m_justClosed &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         return true;
     return QObject::eventFilter(watched, event);
 }

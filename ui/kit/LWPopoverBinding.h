@@ -48,6 +48,6 @@ private:
     MakeContent m_makeContent;
     QPointer<LWPopover> m_popover;
     bool m_shown = false;
-    bool m_closing = false;        // setShown(false) is closing it
-    bool m_justClosed = false;     // closed from outside in this turn of the event loop
+    bool m_closing = false;  // setShown(false) is closing it
+    bool m_justClosed = false;  // closed from outside in this turn of the event loop
 };

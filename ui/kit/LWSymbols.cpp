@@ -60,11 +60,11 @@ QString adwaitaFile(const QString& icon)
 {
     // Under the offscreen platform Qt's theme search path is only ":/icons", so
     // look in the system's icon folders ourselves.
-    static const QStringList contexts = {"actions", "status", "devices", "emblems", "mimetypes",
-                                         "ui", "apps", "places", "categories", "legacy"};
+    static const QStringList contexts = {"actions", "status", "devices", "emblems",    "mimetypes",
+                                         "ui",      "apps",   "places",  "categories", "legacy"};
     const QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                        QStandardPaths::LocateDirectory)
-                              + QStringList{QStringLiteral("/usr/share/icons")};
+                                                        QStandardPaths::LocateDirectory) +
+        QStringList{QStringLiteral("/usr/share/icons")};
     for (const QString& root : roots)
         for (const QString& context : contexts) {
             const QString path = QStringLiteral("%1/Adwaita/scalable/%2/%3-symbolic.svg").arg(root, context, icon);

@@ -7,7 +7,7 @@
 namespace {
 // A separator on the black panel reads as a light grey hairline.
 const QColor kSeparator = LW::withOpacity(LW::textPrimary, 0.55);
-}
+}  // namespace
 
 MenuDivider::MenuDivider(qreal opacity, QWidget* parent) : QWidget(parent), m_opacity(opacity)
 {

@@ -21,7 +21,10 @@ PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWi
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void PrimaryButtonLabel::setTitle(const QString& title) { m_title->setText(title); }
+void PrimaryButtonLabel::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
 
 void PrimaryButtonLabel::paintEvent(QPaintEvent*)
 {

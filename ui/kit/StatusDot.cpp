@@ -1,7 +1,7 @@
 #include "kit/StatusDot.h"
 
-#include <QPainter>
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
 
 #include <cmath>
 

@@ -1,18 +1,18 @@
 #include "menus/AppMixerMenu.h"
 
 #include "engine/ApiClient.h"
-#include "menus/AppMixerRow.h"
-#include "menus/AudioSourcesMenu.h"
-#include "kit/MenuDivider.h"
-#include "menus/MixerPermissionNotice.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
 #include "kit/LWPlainButton.h"
-#include "kit/LWStacks.h"
 #include "kit/LWScrollArea.h"
+#include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/MenuDivider.h"
+#include "menus/AppMixerRow.h"
+#include "menus/AudioSourcesMenu.h"
+#include "menus/MixerPermissionNotice.h"
 
 #include <QCoroTimer>
 #include <QPainter>
@@ -26,15 +26,9 @@ struct AppMixerMenuRows {
     LWKeyedRows<AppMixerRow> rows;
 };
 
-AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp> apps, bool allMuted,
-                           QWidget* parent)
-    : LWSurface(parent),
-      m_api(client),
-      m_embedded(heading != nullptr),
-      m_initialApps(apps),
-      m_initialAllMuted(allMuted),
-      m_apps(std::move(apps)),
-      m_allMuted(allMuted),
+AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp> apps, bool allMuted, QWidget* parent)
+    : LWSurface(parent), m_api(client), m_embedded(heading != nullptr), m_initialApps(apps),
+      m_initialAllMuted(allMuted), m_apps(std::move(apps)), m_allMuted(allMuted),
       m_source(&AudioSourcesMenu::runningApps)
 {
     const QMargins insets = m_embedded ? QMargins(15, 9, 15, 15) : QMargins(14, 14, 14, 14);
@@ -145,7 +139,6 @@ void AppMixerMenu::hideEvent(QHideEvent* event)
     setApps(m_initialApps);
 }
 
-
 void AppMixerMenu::setApps(QList<RunningApp> apps)
 {
     m_apps = std::move(apps);
@@ -175,8 +168,7 @@ void AppMixerMenu::refreshNotice()
 void AppMixerMenu::refreshMuteAll()
 {
     m_muteAllText->setText(m_allMuted ? tr("Unmute all") : tr("Mute all"));
-    m_muteAllSymbol->setName(m_allMuted ? QStringLiteral("speaker.wave.2.fill")
-                                        : QStringLiteral("speaker.slash.fill"));
+    m_muteAllSymbol->setName(m_allMuted ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash.fill"));
 }
 
 void AppMixerMenu::clientMutedChanged()

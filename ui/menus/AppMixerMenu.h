@@ -9,8 +9,8 @@
 
 #include "engine/RunningApp.h"
 
-#include <QCoroTask>
 #include "kit/LWSurface.h"
+#include <QCoroTask>
 
 #include <QWidget>
 
@@ -32,8 +32,7 @@ class AppMixerMenu : public LWSurface {
 public:
     // heading: replaces the title "App Mixer" and selects the embedded layout
     // (the menu takes ownership); null for the standalone layout.
-    AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp> apps, bool allMuted,
-                 QWidget* parent = nullptr);
+    AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp> apps, bool allMuted, QWidget* parent = nullptr);
     ~AppMixerMenu() override;
 
     const QList<RunningApp>& apps() const { return m_apps; }

@@ -1,10 +1,8 @@
 #include "menus/AppMixerRow.h"
 
-#include "racks/PluginPickerView.h"
 #include "engine/ApiClient.h"
 #include "kit/AppIconView.h"
 #include "kit/CopperSlider.h"
-#include "kit/WrappingText.h"
 #include "kit/LW.h"
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
@@ -15,6 +13,8 @@
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/WrappingText.h"
+#include "racks/PluginPickerView.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -156,8 +156,7 @@ QString AppMixerRow::outputName() const
     return QStringLiteral("Output");
 }
 
-bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted,
-                            const std::optional<AppRouteInfo>& route)
+bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted, const std::optional<AppRouteInfo>& route)
 {
     // A volume that is not a number compares below the threshold.
     return output.isEmpty() && volume >= kRemovalVolume && !muted && (!route || route->plugins.isEmpty());

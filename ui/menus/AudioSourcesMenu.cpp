@@ -1,18 +1,18 @@
 #include "menus/AudioSourcesMenu.h"
 
 #include "engine/ApiClient.h"
-#include "menus/AudioSourceRow.h"
-#include "kit/MenuDivider.h"
-#include "kit/WrappingText.h"
 #include "engine/RunningAppList.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
 #include "kit/LWPlainButton.h"
-#include "kit/LWStacks.h"
 #include "kit/LWScrollArea.h"
+#include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/MenuDivider.h"
+#include "kit/WrappingText.h"
+#include "menus/AudioSourceRow.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -115,7 +115,6 @@ void AudioSourcesMenu::showEvent(QShowEvent* event)
     if (!event->spontaneous() && m_source)
         setApps(m_source());
 }
-
 
 void AudioSourcesMenu::setApps(QList<RunningApp> apps)
 {

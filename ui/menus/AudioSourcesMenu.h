@@ -8,9 +8,9 @@
 
 #include "engine/RunningApp.h"
 
+#include "kit/LWSurface.h"
 #include <QCoroTask>
 #include <QSet>
-#include "kit/LWSurface.h"
 
 #include <QWidget>
 

@@ -1,7 +1,5 @@
 #include "menus/DevicePicker.h"
 
-#include "menus/DeviceMenuItem.h"
-#include "kit/MenuDivider.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
@@ -10,6 +8,8 @@
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/MenuDivider.h"
+#include "menus/DeviceMenuItem.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -168,7 +168,8 @@ void DevicePicker::rebuildMenu()
         delete item;
     }
     auto add = [&](QString title, bool selected, QString uid) {
-        auto* item = new DeviceMenuItem(std::move(title), selected, [this, uid] { choose(uid); }, m_menu);
+        auto* item = new DeviceMenuItem(
+            std::move(title), selected, [this, uid] { choose(uid); }, m_menu);
         stack->addWidget(item);
         stack->addWidget(new MenuDivider(0.2, m_menu));
     };

@@ -1,12 +1,12 @@
 #include "menus/MixerPermissionNotice.h"
 
-#include "kit/WrappingText.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/WrappingText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +15,8 @@ MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : QWidget(parent)
 {
     auto* row = lwHStack(this, 7, QMargins(7, 7, 7, 7));
     row->addWidget(new LWSymbol(QStringLiteral("exclamationmark.shield.fill"), 11, LW::meterYellow));
-    auto* text = new WrappingText(tr("Allow System Audio Recording to route apps."), lwSystemFont(8), LW::textSecondary);
+    auto* text =
+        new WrappingText(tr("Allow System Audio Recording to route apps."), lwSystemFont(8), LW::textSecondary);
     row->addWidget(text, 1);
     m_settings = new LWPlainButton(new LWText(tr("Settings"), lwSystemFont(8, QFont::Medium), LW::copperBright));
     m_settings->setObjectName(QStringLiteral("permissionSettings"));

@@ -1,9 +1,6 @@
 #include "menus/PresetsMenu.h"
 
 #include "engine/ApiClient.h"
-#include "kit/MenuDivider.h"
-#include "menus/PresetNameField.h"
-#include "kit/WrappingText.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
@@ -11,7 +8,10 @@
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/MenuDivider.h"
 #include "kit/PrimaryButtonLabel.h"
+#include "kit/WrappingText.h"
+#include "menus/PresetNameField.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -113,7 +113,6 @@ QString PresetsMenu::newName() const
 {
     return m_field->edit()->text();
 }
-
 
 void PresetsMenu::rebuildRows()
 {

@@ -5,8 +5,8 @@
 // both fresh each time the popover content is created. Main thread only.
 #pragma once
 
-#include <QCoroTask>
 #include "kit/LWSurface.h"
+#include <QCoroTask>
 
 #include <QWidget>
 
@@ -42,7 +42,6 @@ public:
 signals:
     // After a choice; the presenter closes the popover (also told through the binding).
     void dismissRequested();
-
 
 private:
     void rebuildRows();

@@ -2,8 +2,8 @@
 
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
-#include "kit/LWPanelLook.h"
 #include "kit/LWFonts.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
@@ -33,8 +33,7 @@ LWPlainButton* rescanButton(ApiClient& api, const QString& text)
 }
 }  // namespace
 
-SettingsMenu::SettingsMenu(ApiClient& client, double bpm, QWidget* parent)
-    : LWSurface(parent), m_api(client)
+SettingsMenu::SettingsMenu(ApiClient& client, double bpm, QWidget* parent) : LWSurface(parent), m_api(client)
 {
     setFixedWidth(240);
     setAutoFillBackground(false);
@@ -63,7 +62,6 @@ void SettingsMenu::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         readOnShow();
 }
-
 
 QCoro::Task<> SettingsMenu::readOnShow()
 {

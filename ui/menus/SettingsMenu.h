@@ -5,8 +5,8 @@
 // and re-reads the priority list. Main thread only.
 #pragma once
 
-#include <QCoroTask>
 #include "kit/LWSurface.h"
+#include <QCoroTask>
 
 #include <QWidget>
 

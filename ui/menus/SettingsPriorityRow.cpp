@@ -19,8 +19,7 @@ LWPlainButton* symbolButton(const QString& symbol, const char* objectName, const
 }
 }  // namespace
 
-SettingsPriorityRow::SettingsPriorityRow(QString name, int position, int count, QWidget* parent)
-    : QWidget(parent)
+SettingsPriorityRow::SettingsPriorityRow(QString name, int position, int count, QWidget* parent) : QWidget(parent)
 {
     auto* row = lwHStack(this, 6);
     m_name = new LWText(name, lwSystemFont(9), LW::textPrimary);

@@ -52,8 +52,7 @@ struct SettingsPriorityRows {
     LWKeyedRows<SettingsPriorityRow> rows;
 };
 
-SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* parent)
-    : QWidget(parent), m_api(client)
+SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
 {
     auto* outputs = lwVStack(this, 6);
     auto* header = lwHStack(nullptr, 8);

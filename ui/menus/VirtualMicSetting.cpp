@@ -1,12 +1,12 @@
 #include "menus/VirtualMicSetting.h"
 
 #include "engine/ApiClient.h"
-#include "kit/WrappingText.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
+#include "kit/WrappingText.h"
 
 #include <QPointer>
 
@@ -22,10 +22,11 @@ VirtualMicSetting::VirtualMicSetting(ApiClient& client, QWidget* parent) : QWidg
     header->addWidget(m_state);
     stack->addLayout(header);
 
-    auto* explanation = new WrappingText(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
-                                      "rack. Installing adds an audio driver. macOS asks for your password and audio "
-                                      "stops for a few seconds."),
-                                         lwSystemFont(8), LW::textTertiary);
+    auto* explanation =
+        new WrappingText(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
+                            "rack. Installing adds an audio driver. macOS asks for your password and audio "
+                            "stops for a few seconds."),
+                         lwSystemFont(8), LW::textTertiary);
     stack->addWidget(explanation);
 
     m_buttonText = new LWText(QString(), lwSystemFont(10, QFont::Medium), LW::copperBright);

@@ -1,14 +1,14 @@
 #include "panel/EffectsPage.h"
 
-#include "panel/EffectsToolbar.h"
-#include "racks/RackCard.h"
-#include "panel/TabHeading.h"
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
-#include "kit/LWStacks.h"
 #include "kit/LWScrollArea.h"
+#include "kit/LWStacks.h"
 #include "kit/LWText.h"
+#include "panel/EffectsToolbar.h"
+#include "panel/TabHeading.h"
+#include "racks/RackCard.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -44,8 +44,8 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
     auto* headings = lwVStack(nullptr, 2);
     m_heading = new TabHeading(tab, std::move(onSelect));
     m_heading->setObjectName(QStringLiteral("tabHeading"));
-    auto* subtitle = new LWText(tr("Your plugins on system audio and your microphone"), lwSystemFont(9),
-                                LW::textTertiary);
+    auto* subtitle =
+        new LWText(tr("Your plugins on system audio and your microphone"), lwSystemFont(9), LW::textTertiary);
     headings->addWidget(m_heading);
     headings->addWidget(subtitle, 0, Qt::AlignLeft);
     stack->addLayout(headings);

@@ -1,21 +1,30 @@
 #include "panel/EffectsToolbar.h"
 
+#include "engine/ApiClient.h"
+#include "kit/LWPopover.h"
+#include "kit/LWStacks.h"
+#include "menus/AudioSourcesMenu.h"
+#include "menus/PresetsMenu.h"
 #include "panel/MonitorGainControl.h"
 #include "panel/ToolbarButton.h"
 #include "panel/ToolbarToggle.h"
-#include "engine/ApiClient.h"
-#include "menus/AudioSourcesMenu.h"
-#include "menus/PresetsMenu.h"
-#include "kit/LWPopover.h"
-#include "kit/LWStacks.h"
 
 namespace {
 constexpr int kSpacing = 13;
 constexpr int kMinSpacing = 4;
 
-bool monitoring(const std::optional<EngineStatus>& status) { return status && status->monitorMic; }
-bool recording(const std::optional<EngineStatus>& status) { return status && status->recording; }
-bool hasMicrophone(const std::optional<EngineStatus>& status) { return status && status->hasMic; }
+bool monitoring(const std::optional<EngineStatus>& status)
+{
+    return status && status->monitorMic;
+}
+bool recording(const std::optional<EngineStatus>& status)
+{
+    return status && status->recording;
+}
+bool hasMicrophone(const std::optional<EngineStatus>& status)
+{
+    return status && status->hasMic;
+}
 bool tapsSources(const std::optional<EngineStatus>& status)
 {
     return status && status->tappedPids && !status->tappedPids->isEmpty();
@@ -28,10 +37,10 @@ EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(par
     m_row = lwHStack(m_rowHost, kSpacing);
     const auto& status = m_api.status();
 
-    m_monitor = new ToolbarToggle(QStringLiteral("mic.fill"), tr("Monitor"), monitoring(status),
-                                  !hasMicrophone(status), [this] { toggleMonitor(); });
-    m_record = new ToolbarButton(QStringLiteral("circle.fill"), tr("Record"), true, false,
-                                 [this] { toggleRecording(); });
+    m_monitor = new ToolbarToggle(QStringLiteral("mic.fill"), tr("Monitor"), monitoring(status), !hasMicrophone(status),
+                                  [this] { toggleMonitor(); });
+    m_record =
+        new ToolbarButton(QStringLiteral("circle.fill"), tr("Record"), true, false, [this] { toggleRecording(); });
     m_retro = new ToolbarButton(QStringLiteral("clock.arrow.circlepath"), tr("Retro"), false, false,
                                 [this] { dumpRetrospective(); });
     m_presets = new ToolbarButton(QStringLiteral("square.stack.3d.up.fill"), tr("Presets"), false, false,
@@ -45,9 +54,9 @@ EffectsToolbar::EffectsToolbar(ApiClient& client, QWidget* parent) : QWidget(par
     m_presets->setObjectName(QStringLiteral("presets"));
     m_sources->setObjectName(QStringLiteral("sources"));
 
-    for (QWidget* item : {static_cast<QWidget*>(m_monitor), static_cast<QWidget*>(m_record),
-                          static_cast<QWidget*>(m_retro), static_cast<QWidget*>(m_presets),
-                          static_cast<QWidget*>(m_sources)})
+    for (QWidget* item :
+         {static_cast<QWidget*>(m_monitor), static_cast<QWidget*>(m_record), static_cast<QWidget*>(m_retro),
+          static_cast<QWidget*>(m_presets), static_cast<QWidget*>(m_sources)})
         m_row->addWidget(item, 0, Qt::AlignVCenter);
     lwFlexibleSpace(m_row, 0);
 

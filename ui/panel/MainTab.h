@@ -28,7 +28,7 @@ public:
     // In-process notification names: "changed" reports a new tab, "select" asks for one.
     // Both carry the tab's raw value as a string object.
     static const QString changed;  // "LudwellMainTabChanged"
-    static const QString select;   // "LudwellSelectMainTab"
+    static const QString select;  // "LudwellSelectMainTab"
 
     // The settings key that holds the remembered tab's raw value.
     static const QString settingsKey;  // "mainTab"
@@ -49,7 +49,6 @@ inline size_t qHash(MainTab tab, size_t seed = 0) noexcept
     return qHash(static_cast<int>(tab.value()), seed);
 }
 
-template <>
-struct std::hash<MainTab> {
+template<> struct std::hash<MainTab> {
     size_t operator()(MainTab tab) const noexcept { return std::hash<int>{}(static_cast<int>(tab.value())); }
 };

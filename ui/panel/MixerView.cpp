@@ -1,31 +1,27 @@
 #include "panel/MixerView.h"
 
+#include "engine/ApiClient.h"
+#include "kit/LW.h"
+#include "kit/LWPanelLook.h"
+#include "kit/LWStacks.h"
+#include "menus/AppMixerMenu.h"
 #include "panel/EffectsPage.h"
+#include "panel/NotificationCenter.h"
 #include "panel/PermissionBanner.h"
 #include "panel/StatusBar.h"
 #include "panel/TabHeading.h"
 #include "panel/TopBar.h"
-#include "engine/ApiClient.h"
-#include "menus/AppMixerMenu.h"
-#include "kit/LW.h"
-#include "kit/LWPanelLook.h"
-#include "kit/LWStacks.h"
-#include "panel/NotificationCenter.h"
 
 #include <QPainter>
 
-
 MixerView::MixerView(std::optional<MainTab> initialTab, QWidget* parent)
     : MixerView(ApiClient::shared(), initialTab, parent)
-{
-}
+{}
 
 MixerView::MixerView(ApiClient& client, std::optional<MainTab> initialTab, QWidget* parent)
-    : LWSurface(parent),
-      m_api(client),
+    : LWSurface(parent), m_api(client),
       // The remembered tab is read only when no tab is given.
-      m_tab(initialTab ? *initialTab : MainTab::stored()),
-      m_remembersTab(!initialTab.has_value())
+      m_tab(initialTab ? *initialTab : MainTab::stored()), m_remembersTab(!initialTab.has_value())
 {
     setMinimumSize(kMinimumSize);
     // The dark scheme for the stock Qt widgets the tree holds (scroll areas,
@@ -46,19 +42,19 @@ MixerView::MixerView(ApiClient& client, std::optional<MainTab> initialTab, QWidg
     connect(&m_api, &ApiClient::statusChanged, this, &MixerView::refreshBanner);
 
     // Requests for a tab from elsewhere in the program (the engine's "show tab").
-    m_selectObserver = NotificationCenter::defaultCenter().addObserver(MainTab::select, this, [this](const QVariant& object) {
-        if (object.typeId() != QMetaType::QString)
-            return;
-        if (const auto tab = MainTab::fromRawValue(object.toString()))
-            select(*tab);
-    });
+    m_selectObserver =
+        NotificationCenter::defaultCenter().addObserver(MainTab::select, this, [this](const QVariant& object) {
+            if (object.typeId() != QMetaType::QString)
+                return;
+            if (const auto tab = MainTab::fromRawValue(object.toString()))
+                select(*tab);
+        });
 }
 
 MixerView::~MixerView()
 {
     NotificationCenter::defaultCenter().removeObserver(m_selectObserver);
 }
-
 
 bool MixerView::permissionBannerDue(bool isConnected, const std::optional<EngineStatus>& status)
 {
@@ -125,4 +121,3 @@ void MixerView::refreshBanner()
     if (due)
         m_banner->setMessage(status ? status->status : tr("Engine not running"));
 }
-

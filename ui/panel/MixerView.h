@@ -15,8 +15,8 @@
 #include "engine/EngineRecords.h"
 #include "panel/MainTab.h"
 
-#include <QPointer>
 #include "kit/LWSurface.h"
+#include <QPointer>
 
 #include <QWidget>
 
@@ -50,7 +50,6 @@ public:
     // The banner is due on the Effects tab while the engine is reachable and
     // either its status is unknown or it is not running.
     static bool permissionBannerDue(bool isConnected, const std::optional<EngineStatus>& status);
-
 
 private:
     void select(MainTab tab);

@@ -1,8 +1,8 @@
 #include "panel/MonitorGainControl.h"
 
 #include "kit/LW.h"
-#include "kit/LWPanelLook.h"
 #include "kit/LWFonts.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"

@@ -14,8 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 
-PermissionBanner::PermissionBanner(ApiClient& client, QString message, QWidget* parent)
-    : QWidget(parent), m_api(client)
+PermissionBanner::PermissionBanner(ApiClient& client, QString message, QWidget* parent) : QWidget(parent), m_api(client)
 {
     auto* stack = lwHStack(this, 10, QMargins(18, 10, 18, 10));
     auto* shield = new LWSymbol(QStringLiteral("exclamationmark.shield.fill"), 14, LW::recRed);

@@ -1,11 +1,11 @@
 #include "panel/RecordingBadge.h"
 
-#include "kit/StatusDot.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
+#include "kit/StatusDot.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,21 +1,21 @@
 #include "panel/StatusBar.h"
 
-#include "kit/StatusDot.h"
 #include "engine/ApiClient.h"
-#include "menus/DevicePicker.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
+#include "kit/StatusDot.h"
+#include "menus/DevicePicker.h"
 
 #include <QPainter>
 
 StatusBar::StatusBar(ApiClient& client, MainTab tab, QWidget* parent) : LWSurface(parent), m_api(client), m_tab(tab)
 {
     m_row = lwHStack(this, 8, QMargins(18, 8, 18, 8));
-    m_connecting = new LWText(tr("Connecting..."), lwSystemFont(10, QFont::Normal, LWFontDesign::Monospaced),
-                              LW::textTertiary);
+    m_connecting =
+        new LWText(tr("Connecting..."), lwSystemFont(10, QFont::Normal, LWFontDesign::Monospaced), LW::textTertiary);
     m_dot = new StatusDot(5, LW::meterGreen);
     m_status = lwLabel(new LWText(QString(), lwSystemFont(9), LW::textTertiary), 9, LW::textTertiary);
     // A long engine text gives way, cut with "…", so the gap before the
@@ -80,7 +80,6 @@ void StatusBar::refresh()
     //: The engine's version in the status bar.
     m_version->setText(tr("v%1").arg(status->version));
 }
-
 
 QCoro::Task<> StatusBar::selectOutputDevice(QString uid)
 {

@@ -7,8 +7,8 @@
 
 #include "panel/MainTab.h"
 
-#include <QCoroTask>
 #include "kit/LWSurface.h"
+#include <QCoroTask>
 
 #include <QWidget>
 
@@ -25,7 +25,6 @@ public:
 
     void setTab(MainTab tab);
     MainTab tab() const { return m_tab; }
-
 
 private:
     void refresh();

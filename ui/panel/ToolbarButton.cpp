@@ -12,9 +12,8 @@ std::optional<QColor> iconColorFor(bool isDestructive)
 
 ToolbarButton::ToolbarButton(QString icon, QString label, bool isDestructive, bool isActive,
                              std::function<void()> action, QWidget* parent)
-    : LWPlainButton(new LWAction(icon, label, isActive, iconColorFor(isDestructive)), parent),
-      m_icon(std::move(icon)), m_label(std::move(label)), m_isDestructive(isDestructive), m_isActive(isActive),
-      m_action(std::move(action))
+    : LWPlainButton(new LWAction(icon, label, isActive, iconColorFor(isDestructive)), parent), m_icon(std::move(icon)),
+      m_label(std::move(label)), m_isDestructive(isDestructive), m_isActive(isActive), m_action(std::move(action))
 {
     m_view = static_cast<LWAction*>(LWPlainButton::label());
     setAccessibleName(m_label);

@@ -1,9 +1,6 @@
 #include "panel/TopBar.h"
 
-#include "panel/RecordingBadge.h"
-#include "kit/StatusDot.h"
 #include "engine/ApiClient.h"
-#include "menus/SettingsMenu.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
@@ -12,9 +9,11 @@
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/StatusDot.h"
+#include "menus/SettingsMenu.h"
+#include "panel/RecordingBadge.h"
 
 #include <QBoxLayout>
-
 
 TopBar::TopBar(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
 {

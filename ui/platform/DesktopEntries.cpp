@@ -16,9 +16,9 @@ namespace {
 const QSet<QString>& wrapperPrograms()
 {
     static const QSet<QString> names{
-        "env", "sh", "bash", "dash", "zsh", "fish", "flatpak", "snap", "gtk-launch", "xdg-open",
-        "python", "python2", "python3", "perl", "ruby", "java", "node", "gjs", "mono", "wine",
-        "sudo", "pkexec", "systemd-run", "dbus-launch", "exo-open", "gio", "kioclient5",
+        "env",      "sh",     "bash",    "dash",    "zsh",         "fish",        "flatpak",  "snap", "gtk-launch",
+        "xdg-open", "python", "python2", "python3", "perl",        "ruby",        "java",     "node", "gjs",
+        "mono",     "wine",   "sudo",    "pkexec",  "systemd-run", "dbus-launch", "exo-open", "gio",  "kioclient5",
     };
     return names;
 }
@@ -148,8 +148,7 @@ QStringList DesktopEntries::applicationDirectories()
     return dirs;
 }
 
-DesktopEntries::DesktopEntries(const QStringList& applicationDirs)
-    : m_dirs(applicationDirs)
+DesktopEntries::DesktopEntries(const QStringList& applicationDirs) : m_dirs(applicationDirs)
 {
     QSet<QString> seen;  // ids decided by an earlier folder, hidden ones included
     for (const QString& dir : m_dirs) {
@@ -285,8 +284,8 @@ QIcon iconForDesktopIcon(const QString& iconName)
     // folder at all; application icons live there.
     static const bool searchPathsReady = [] {
         QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                            QStandardPaths::LocateDirectory)) {
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
             if (!paths.contains(dir))
                 paths << dir;
         }

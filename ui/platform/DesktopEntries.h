@@ -14,10 +14,10 @@
 #include <optional>
 
 struct DesktopEntry {
-    QString id;          // desktop-file id without ".desktop"
-    QString path;        // the .desktop file
-    QString name;        // Name, in the user's language when the entry has it
-    QString iconName;    // Icon: a theme icon name or an absolute file path
+    QString id;  // desktop-file id without ".desktop"
+    QString path;  // the .desktop file
+    QString name;  // Name, in the user's language when the entry has it
+    QString iconName;  // Icon: a theme icon name or an absolute file path
     QString executable;  // file name of the program Exec runs; empty when none
     bool terminal = false;
 };

@@ -27,8 +27,7 @@ DistributedNotificationCenter& DistributedNotificationCenter::defaultCenter()
 
 DistributedNotificationCenter::DistributedNotificationCenter(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), m_bus(bus)
-{
-}
+{}
 
 bool DistributedNotificationCenter::isConnected() const
 {
@@ -52,8 +51,8 @@ bool DistributedNotificationCenter::addObserver(const QString& name, Handler han
     if (handlers.empty()) {
         // A QDBusMessage slot hears the signal whatever its arguments are; a
         // typed slot would silently miss the ones without a string.
-        const bool connected = m_bus.connect(QString(), QString(), parts->interface, parts->member, this,
-                                             SLOT(onSignal(QDBusMessage)));
+        const bool connected =
+            m_bus.connect(QString(), QString(), parts->interface, parts->member, this, SLOT(onSignal(QDBusMessage)));
         if (!connected) {
             m_observers.remove(name);
             return false;

@@ -25,13 +25,13 @@ static constexpr qsizetype maxKeptBytesInFlight = 16 * 1024 * 1024;
 
 struct HttpSession::Transfer {
     CURL* easy = nullptr;
-    QByteArray body;          // what curl sends; must outlive the handle
+    QByteArray body;  // what curl sends; must outlive the handle
     curl_slist* headers = nullptr;
     Request::Body replyMode = Request::Body::Keep;
     qsizetype maxReplyBytes = 0;
-    qsizetype replyBytes = 0;   // received so far, kept or not
+    qsizetype replyBytes = 0;  // received so far, kept or not
     bool stoppedReading = false;  // a dropped body went on too long: we hung up
-    bool paused = false;          // took its share of this turn of the event loop
+    bool paused = false;  // took its share of this turn of the event loop
     HttpSession* session = nullptr;
     QByteArray replyBody;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -93,9 +93,7 @@ void resumeLater(std::vector<std::shared_ptr<HttpSession::Transfer>> finished)
     // From the event loop, so that no curl call and no member of the session
     // is on the stack when a waiter resumes (it may destroy the session).
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [finished = std::move(finished)] { resume(finished); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [finished = std::move(finished)] { resume(finished); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -115,8 +113,7 @@ HttpSession::Reply HttpSession::PendingReply::await_resume()
     return std::move(m_transfer->reply);
 }
 
-HttpSession::HttpSession(QObject* parent)
-    : QObject(parent)
+HttpSession::HttpSession(QObject* parent) : QObject(parent)
 {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -401,8 +398,8 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
             if (!reply.ok)
                 reply.error = QStringLiteral("not an HTTP reply");
         } else {
-            reply.error = QString::fromUtf8(transfer->errorBuffer[0] ? transfer->errorBuffer
-                                                                      : curl_easy_strerror(result));
+            reply.error =
+                QString::fromUtf8(transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result));
             transfer->replyBody = QByteArray();
         }
         curl_multi_remove_handle(multi, easy);

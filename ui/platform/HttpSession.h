@@ -27,10 +27,10 @@ class HttpSession : public QObject {
     Q_OBJECT
 public:
     struct Request {
-        QByteArray method = "GET";         // "GET", "POST", "DELETE", ...
+        QByteArray method = "GET";  // "GET", "POST", "DELETE", ...
         QUrl url;
-        std::optional<QByteArray> body;    // sent when present (also when empty)
-        QList<QByteArray> headers;         // "Name: value" lines
+        std::optional<QByteArray> body;  // sent when present (also when empty)
+        QList<QByteArray> headers;  // "Name: value" lines
         std::chrono::milliseconds timeout{3000};  // bounds the whole exchange
 
         enum class Body { Keep, Discard };
@@ -50,10 +50,10 @@ public:
     };
 
     struct Reply {
-        bool ok = false;        // an HTTP reply arrived; false on any transport failure
-        long status = 0;        // HTTP status when ok
+        bool ok = false;  // an HTTP reply arrived; false on any transport failure
+        long status = 0;  // HTTP status when ok
         QByteArray body;
-        QString error;          // when not ok
+        QString error;  // when not ok
     };
 
     struct Transfer;
@@ -108,8 +108,8 @@ private:
     bool m_driving = false;
     bool m_kickPending = false;  // curl asked to be driven as soon as possible
     qsizetype m_receivedThisTurn = 0;  // reply bytes taken in this turn of the loop
-    bool m_anyPaused = false;          // a transfer waits for its next portion
-    qsizetype m_keptBytes = 0;         // reply bodies kept by unfinished transfers
+    bool m_anyPaused = false;  // a transfer waits for its next portion
+    qsizetype m_keptBytes = 0;  // reply bodies kept by unfinished transfers
     std::unordered_map<int, SocketWatch> m_sockets;
     std::unordered_map<void*, std::shared_ptr<Transfer>> m_transfers;
 };

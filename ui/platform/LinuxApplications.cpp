@@ -64,10 +64,8 @@ QString unescapeUnit(const QString& text)
 }  // namespace
 
 LinuxApplications::LinuxApplications(QString procRoot, EntriesSource entries)
-    : m_procRoot(std::move(procRoot))
-    , m_entries(std::move(entries))
-{
-}
+    : m_procRoot(std::move(procRoot)), m_entries(std::move(entries))
+{}
 
 QString LinuxApplications::appIdOfUnit(const QString& unit)
 {
@@ -97,7 +95,8 @@ QString LinuxApplications::appIdOfUnit(const QString& unit)
     return id;
 }
 
-std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(std::int64_t pid, const DesktopEntries& entries)
+std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(std::int64_t pid,
+                                                                              const DesktopEntries& entries)
 {
     const QString dir = m_procRoot + u'/' + QString::number(pid);
     const QByteArray dirPath = QFile::encodeName(dir);
@@ -134,7 +133,8 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
         const QByteArray cmdline = readProcFile(dir + QStringLiteral("/cmdline"));
         facts.commandName = fileNameOf(QFile::decodeName(cmdline.left(cmdline.indexOf('\0'))));
         char target[4096];
-        const auto length = ::readlink(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), target, sizeof target);
+        const auto length =
+            ::readlink(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), target, sizeof target);
         if (length > 0)
             facts.executable = fileNameOf(QFile::decodeName(QByteArray(target, int(length))));
         m_cache.insert(pid, {identity, facts});
@@ -143,9 +143,9 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
 
     // The unit is the weakest sign; skip reading it when a stronger one decides.
     facts.unitAppId.clear();
-    const bool decided = (!facts.launchedDesktopFile.isEmpty() && facts.launchedPid == pid) || !facts.flatpakId.isEmpty()
-                         || (!facts.executable.isEmpty() && entries.idForExecutable(facts.executable))
-                         || (!facts.commandName.isEmpty() && entries.idForExecutable(facts.commandName));
+    const bool decided = (!facts.launchedDesktopFile.isEmpty() && facts.launchedPid == pid) ||
+        !facts.flatpakId.isEmpty() || (!facts.executable.isEmpty() && entries.idForExecutable(facts.executable)) ||
+        (!facts.commandName.isEmpty() && entries.idForExecutable(facts.commandName));
     if (decided)
         return facts;
     // Read every time: systemd moves a launched process into its unit just after start.
@@ -168,7 +168,8 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
     return facts;
 }
 
-QList<RunningApplication> LinuxApplications::classify(const QList<ProcessFacts>& processes, const DesktopEntries& entries)
+QList<RunningApplication> LinuxApplications::classify(const QList<ProcessFacts>& processes,
+                                                      const DesktopEntries& entries)
 {
     struct Owner {
         QString id;

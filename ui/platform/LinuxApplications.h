@@ -23,7 +23,8 @@ public:
 
     // procRoot and the entry source are replaceable so tests can give a
     // made-up process tree and a made-up set of installed applications.
-    explicit LinuxApplications(QString procRoot = QStringLiteral("/proc"), EntriesSource entries = &DesktopEntries::current);
+    explicit LinuxApplications(QString procRoot = QStringLiteral("/proc"),
+                               EntriesSource entries = &DesktopEntries::current);
 
     QList<RunningApplication> runningApplications() override;
     std::optional<InstalledApplication> installedApplication(const QString& bundleId) override;
@@ -35,10 +36,10 @@ public:
         std::int64_t parentPid = 0;
         QString launchedDesktopFile;  // GIO_LAUNCHED_DESKTOP_FILE
         std::int64_t launchedPid = 0;  // GIO_LAUNCHED_DESKTOP_FILE_PID
-        QString flatpakId;             // FLATPAK_ID
-        QString executable;            // file name of /proc/<pid>/exe
-        QString commandName;           // file name of argv[0]
-        QString unitAppId;             // from a systemd "app-…" unit in the cgroup
+        QString flatpakId;  // FLATPAK_ID
+        QString executable;  // file name of /proc/<pid>/exe
+        QString commandName;  // file name of argv[0]
+        QString unitAppId;  // from a systemd "app-…" unit in the cgroup
     };
 
     // The application id of a systemd unit name ("app-gnome-org.gnome.Terminal-4711.scope"

@@ -23,9 +23,9 @@ struct RunningApplication {
 
 // An installed application, found by its bundle id.
 struct InstalledApplication {
-    QString location;     // where it is installed (for us: its desktop entry file)
+    QString location;  // where it is installed (for us: its desktop entry file)
     QString displayName;  // the name it shows under
-    QIcon icon;           // null when its icon cannot be found
+    QIcon icon;  // null when its icon cannot be found
 };
 
 class ApplicationPlatform {

@@ -8,4 +8,4 @@
 namespace SystemLog {
 // Writes the line as it stands (callers include their own "[HarmovaUI] " tag).
 void write(const QString& line);
-}
+}  // namespace SystemLog

@@ -2,7 +2,8 @@
 
 #include <QLocale>
 
-PluginListModel::PluginListModel(QObject* parent) : QAbstractListModel(parent) {}
+PluginListModel::PluginListModel(QObject* parent) : QAbstractListModel(parent)
+{}
 
 void PluginListModel::setPlugins(const QList<AvailablePlugin>& plugins)
 {

@@ -16,10 +16,10 @@ public:
     // What a row shows, beyond Qt::DisplayRole (the name).
     enum Role {
         ManufacturerRole = Qt::UserRole + 1,
-        FormatRole,     // as the engine sent it
-        BadgeRole,      // the format upper-cased
-        SymbolRole,     // "pianokeys" for an instrument, else "waveform"
-        IdentityRole,   // name, "-", format
+        FormatRole,  // as the engine sent it
+        BadgeRole,  // the format upper-cased
+        SymbolRole,  // "pianokeys" for an instrument, else "waveform"
+        IdentityRole,  // name, "-", format
     };
 
     explicit PluginListModel(QObject* parent = nullptr);

@@ -1,9 +1,5 @@
 #include "racks/PluginPickerView.h"
 
-#include "racks/PluginListModel.h"
-#include "racks/PluginRowDelegate.h"
-#include "racks/PluginScanView.h"
-#include "racks/RoundedBox.h"
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
@@ -11,6 +7,10 @@
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "racks/PluginListModel.h"
+#include "racks/PluginRowDelegate.h"
+#include "racks/PluginScanView.h"
+#include "racks/RoundedBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "racks/PluginRowDelegate.h"
 
-#include "racks/PluginListModel.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWSymbols.h"
+#include "racks/PluginListModel.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,19 +13,29 @@
 namespace {
 
 constexpr int kRowWidth = 280;
-constexpr qreal kInset = 10;      // leading and trailing
-constexpr qreal kTopInset = 7;    // and bottom
+constexpr qreal kInset = 10;  // leading and trailing
+constexpr qreal kTopInset = 7;  // and bottom
 constexpr qreal kSymbolBox = 16;
 constexpr qreal kSpacing = 8;
 constexpr qreal kDividerIndent = 34;
 
-QFont nameFont() { return lwSystemFont(11, QFont::Medium); }
-QFont makerFont() { return lwSystemFont(8); }
-QFont badgeFont() { return lwSystemFont(7, QFont::Bold, LWFontDesign::Monospaced); }
+QFont nameFont()
+{
+    return lwSystemFont(11, QFont::Medium);
+}
+QFont makerFont()
+{
+    return lwSystemFont(8);
+}
+QFont badgeFont()
+{
+    return lwSystemFont(7, QFont::Bold, LWFontDesign::Monospaced);
+}
 
 }  // namespace
 
-PluginRowDelegate::PluginRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+PluginRowDelegate::PluginRowDelegate(QObject* parent) : QStyledItemDelegate(parent)
+{}
 
 QSize PluginRowDelegate::rowSize()
 {
@@ -55,7 +65,8 @@ void PluginRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QString badgeText = index.data(PluginListModel::BadgeRole).toString();
     const qreal badgeW = badgeMetrics.horizontalAdvance(badgeText) + 8;
     const qreal badgeH = badgeMetrics.height() + 2;
-    const QRectF badgeRect(row.left() + row.width() - kInset - badgeW, row.top() + (row.height() - badgeH) / 2, badgeW, badgeH);
+    const QRectF badgeRect(row.left() + row.width() - kInset - badgeW, row.top() + (row.height() - badgeH) / 2, badgeW,
+                           badgeH);
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badgeRect, 2, 2);
     p->fillPath(badgeShape, LW::bgRow);
@@ -77,9 +88,9 @@ void PluginRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
                 nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textW));
     p->setFont(maker);
     p->setPen(LW::textTertiary);
-    p->drawText(QRectF(textX, top + nameMetrics.height() + 1, textW, makerMetrics.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                makerMetrics.elidedText(index.data(PluginListModel::ManufacturerRole).toString(), Qt::ElideRight, textW));
+    p->drawText(
+        QRectF(textX, top + nameMetrics.height() + 1, textW, makerMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        makerMetrics.elidedText(index.data(PluginListModel::ManufacturerRole).toString(), Qt::ElideRight, textW));
 
     // Divider, indented from the leading edge.
     p->fillRect(QRectF(row.left() + kDividerIndent, row.top() + row.height() - 1, row.width() - kDividerIndent, 1),

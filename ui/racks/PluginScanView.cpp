@@ -1,12 +1,12 @@
 #include "racks/PluginScanView.h"
 
-#include "racks/PulsingSymbol.h"
-#include "racks/ScanProgressBar.h"
-#include "racks/ScanSpinner.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
+#include "racks/PulsingSymbol.h"
+#include "racks/ScanProgressBar.h"
+#include "racks/ScanSpinner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,4 +86,3 @@ void PluginScanView::setStatus(const std::optional<ScanStatus>& status)
     m_retry->setVisible(status->attempts >= 2);
     m_percent->setText(percentText(status->progress));
 }
-

@@ -1,8 +1,5 @@
 #include "racks/RackCard.h"
 
-#include "racks/PluginPickerView.h"
-#include "racks/RackGainRow.h"
-#include "racks/RackPluginLine.h"
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWAddLabel.h"
@@ -13,6 +10,9 @@
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "racks/PluginPickerView.h"
+#include "racks/RackGainRow.h"
+#include "racks/RackPluginLine.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -180,11 +180,26 @@ void RackCard::setPlugins(const QList<PluginInfo>& plugins)
             line->setEdges(k == 0, k == n - 1);
             // The requests carry what the line shows at the moment of the click.
             line->setCallbacks({
-                [this, line] { const PluginInfo& q = line->plugin(); start(m_client.bypassPlugin(q.rack, q.index, !q.bypassed)); },
-                [this, line] { const PluginInfo& q = line->plugin(); start(m_client.openPluginEditor(q.rack, q.index)); },
-                [this, line] { const PluginInfo& q = line->plugin(); start(m_client.movePlugin(q.rack, q.index, q.index - 1)); },
-                [this, line] { const PluginInfo& q = line->plugin(); start(m_client.movePlugin(q.rack, q.index, q.index + 1)); },
-                [this, line] { const PluginInfo& q = line->plugin(); start(m_client.removePlugin(q.rack, q.index)); },
+                [this, line] {
+                    const PluginInfo& q = line->plugin();
+                    start(m_client.bypassPlugin(q.rack, q.index, !q.bypassed));
+                },
+                [this, line] {
+                    const PluginInfo& q = line->plugin();
+                    start(m_client.openPluginEditor(q.rack, q.index));
+                },
+                [this, line] {
+                    const PluginInfo& q = line->plugin();
+                    start(m_client.movePlugin(q.rack, q.index, q.index - 1));
+                },
+                [this, line] {
+                    const PluginInfo& q = line->plugin();
+                    start(m_client.movePlugin(q.rack, q.index, q.index + 1));
+                },
+                [this, line] {
+                    const PluginInfo& q = line->plugin();
+                    start(m_client.removePlugin(q.rack, q.index));
+                },
             });
         });
 }

@@ -6,11 +6,11 @@
 // reading repaints only the mini meter). Main thread only.
 #pragma once
 
-#include "racks/RackPluginLine.h"
 #include "engine/EngineRecords.h"
 #include "kit/LWKeyedRows.h"
 #include "kit/LWPopover.h"
 #include "kit/LWPopoverBinding.h"
+#include "racks/RackPluginLine.h"
 
 #include <QPointer>
 #include <QWidget>

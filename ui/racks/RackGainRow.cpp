@@ -58,7 +58,7 @@ protected:
         }
         const qreal x = event->position().x();
         m_grab = std::abs(x - knobCentre()) <= kKnob / 2 ? x - knobCentre() : 0;
-        setSliderDown(true);               // the edit begins: the row takes the knob's value
+        setSliderDown(true);  // the edit begins: the row takes the knob's value
         setSliderPosition(valueAt(x - m_grab));  // a press beside the knob moves it there
         event->accept();
     }
@@ -109,8 +109,8 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     : QWidget(parent), m_value(value), m_onChange(std::move(onChange))
 {
     auto* stack = lwHStack(this, 7);
-    auto* caption = new LWText(std::move(label), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced),
-                               LW::textSecondary);
+    auto* caption =
+        new LWText(std::move(label), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
     caption->setFixedWidth(18);
     caption->setElideMode(Qt::ElideNone);
     m_slider = new GainSlider(this);
@@ -123,7 +123,8 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     stack->addWidget(m_readout, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    connect(m_slider, &QAbstractSlider::sliderPressed, this, [this] { write(double(m_slider->sliderPosition()) / kUnitsPerDb); });
+    connect(m_slider, &QAbstractSlider::sliderPressed, this,
+            [this] { write(double(m_slider->sliderPosition()) / kUnitsPerDb); });
     connect(m_slider, &QAbstractSlider::sliderMoved, this, [this](int units) { write(double(units) / kUnitsPerDb); });
     connect(m_slider, &QAbstractSlider::sliderReleased, this, &RackGainRow::endEdit);
     showCurrent();
@@ -136,7 +137,10 @@ void RackGainRow::setValue(double value)
         showCurrent();
 }
 
-QString RackGainRow::readoutText() const { return m_readout->text(); }
+QString RackGainRow::readoutText() const
+{
+    return m_readout->text();
+}
 
 double RackGainRow::roundedToTenth(double db)
 {

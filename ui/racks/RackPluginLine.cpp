@@ -29,7 +29,8 @@ RackPluginLine::RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Cal
     m_badge = new LWText(QString(), lwSystemFont(7, QFont::Medium, LWFontDesign::Monospaced), LW::textTertiary);
     m_badge->setObjectName(QStringLiteral("formatBadge"));
 
-    m_edit = lineButton(QStringLiteral("slider.horizontal.3"), tr("Open the plugin's window"), false, &RackPluginLine::edit);
+    m_edit =
+        lineButton(QStringLiteral("slider.horizontal.3"), tr("Open the plugin's window"), false, &RackPluginLine::edit);
     m_up = lineButton(QStringLiteral("chevron.up"), tr("Move earlier"), isFirst, &RackPluginLine::moveUp);
     m_down = lineButton(QStringLiteral("chevron.down"), tr("Move later"), isLast, &RackPluginLine::moveDown);
     m_edit->setObjectName(QStringLiteral("openEditor"));

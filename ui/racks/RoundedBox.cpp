@@ -5,8 +5,7 @@
 
 RoundedBox::RoundedBox(QColor fill, qreal radius, QColor stroke, QWidget* parent)
     : QWidget(parent), m_fill(fill), m_stroke(stroke), m_radius(radius)
-{
-}
+{}
 
 void RoundedBox::paintEvent(QPaintEvent*)
 {

@@ -10,8 +10,8 @@ extern "C" {
 static const CLAP_CONSTEXPR char CLAP_EXT_THREAD_CHECK[] = "clap.thread-check";
 
 typedef struct clap_host_thread_check {
-   bool(CLAP_ABI *is_main_thread)(const clap_host_t *host);
-   bool(CLAP_ABI *is_audio_thread)(const clap_host_t *host);
+    bool(CLAP_ABI* is_main_thread)(const clap_host_t* host);
+    bool(CLAP_ABI* is_audio_thread)(const clap_host_t* host);
 } clap_host_thread_check_t;
 
 #ifdef __cplusplus

@@ -18,9 +18,10 @@ typedef UInt32 AudioFormatID;
 typedef UInt32 AudioFormatFlags;
 
 // Builds a four-character code as the platform spells them: 'abcd' in source.
-constexpr UInt32 fourCC(const char (&code)[5]) {
+constexpr UInt32 fourCC(const char (&code)[5])
+{
     return (UInt32(UInt8(code[0])) << 24) | (UInt32(UInt8(code[1])) << 16) | (UInt32(UInt8(code[2])) << 8) |
-           UInt32(UInt8(code[3]));
+        UInt32(UInt8(code[3]));
 }
 
 // ---- Records ---------------------------------------------------------------
@@ -136,40 +137,38 @@ struct AudioServerPlugInDriverInterface {
     OSStatus (*GetPropertyDataSize)(AudioServerPlugInDriverRef inDriver, AudioObjectID inObjectID,
                                     pid_t inClientProcessID, const AudioObjectPropertyAddress* inAddress,
                                     UInt32 inQualifierDataSize, const void* inQualifierData, UInt32* outDataSize);
-    OSStatus (*GetPropertyData)(AudioServerPlugInDriverRef inDriver, AudioObjectID inObjectID,
-                                pid_t inClientProcessID, const AudioObjectPropertyAddress* inAddress,
-                                UInt32 inQualifierDataSize, const void* inQualifierData, UInt32 inDataSize,
-                                UInt32* outDataSize, void* outData);
-    OSStatus (*SetPropertyData)(AudioServerPlugInDriverRef inDriver, AudioObjectID inObjectID,
-                                pid_t inClientProcessID, const AudioObjectPropertyAddress* inAddress,
-                                UInt32 inQualifierDataSize, const void* inQualifierData, UInt32 inDataSize,
-                                const void* inData);
+    OSStatus (*GetPropertyData)(AudioServerPlugInDriverRef inDriver, AudioObjectID inObjectID, pid_t inClientProcessID,
+                                const AudioObjectPropertyAddress* inAddress, UInt32 inQualifierDataSize,
+                                const void* inQualifierData, UInt32 inDataSize, UInt32* outDataSize, void* outData);
+    OSStatus (*SetPropertyData)(AudioServerPlugInDriverRef inDriver, AudioObjectID inObjectID, pid_t inClientProcessID,
+                                const AudioObjectPropertyAddress* inAddress, UInt32 inQualifierDataSize,
+                                const void* inQualifierData, UInt32 inDataSize, const void* inData);
     OSStatus (*StartIO)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID, UInt32 inClientID);
     OSStatus (*StopIO)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID, UInt32 inClientID);
-    OSStatus (*GetZeroTimeStamp)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID,
-                                 UInt32 inClientID, Float64* outSampleTime, UInt64* outHostTime, UInt64* outSeed);
+    OSStatus (*GetZeroTimeStamp)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID, UInt32 inClientID,
+                                 Float64* outSampleTime, UInt64* outHostTime, UInt64* outSeed);
     OSStatus (*WillDoIOOperation)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID,
                                   UInt32 inClientID, UInt32 inOperationID, Boolean* outWillDo,
                                   Boolean* outWillDoInPlace);
-    OSStatus (*BeginIOOperation)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID,
-                                 UInt32 inClientID, UInt32 inOperationID, UInt32 inIOBufferFrameSize,
+    OSStatus (*BeginIOOperation)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID, UInt32 inClientID,
+                                 UInt32 inOperationID, UInt32 inIOBufferFrameSize,
                                  const AudioServerPlugInIOCycleInfo* inIOCycleInfo);
     OSStatus (*DoIOOperation)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID,
                               AudioObjectID inStreamObjectID, UInt32 inClientID, UInt32 inOperationID,
                               UInt32 inIOBufferFrameSize, const AudioServerPlugInIOCycleInfo* inIOCycleInfo,
                               void* ioMainBuffer, void* ioSecondaryBuffer);
-    OSStatus (*EndIOOperation)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID,
-                               UInt32 inClientID, UInt32 inOperationID, UInt32 inIOBufferFrameSize,
+    OSStatus (*EndIOOperation)(AudioServerPlugInDriverRef inDriver, AudioObjectID inDeviceObjectID, UInt32 inClientID,
+                               UInt32 inOperationID, UInt32 inIOBufferFrameSize,
                                const AudioServerPlugInIOCycleInfo* inIOCycleInfo);
 };
 
 // The plug-in type a factory is asked for, and the interface it hands out.
-#define kAudioServerPlugInTypeUUID                                                              \
-    CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0x44, 0x3A, 0xBA, 0xB8, 0xE7, 0xB3,     \
-                                   0x49, 0x1A, 0xB9, 0x85, 0xBE, 0xB9, 0x18, 0x70, 0x30, 0xDB)
-#define kAudioServerPlugInDriverInterfaceUUID                                                   \
-    CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0xEE, 0xA5, 0x77, 0x3D, 0xCC, 0x43,     \
-                                   0x49, 0xF1, 0x8E, 0x00, 0x8F, 0x96, 0xE7, 0xD2, 0x3B, 0x17)
+#define kAudioServerPlugInTypeUUID                                                                                     \
+    CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0x44, 0x3A, 0xBA, 0xB8, 0xE7, 0xB3, 0x49, 0x1A, 0xB9, 0x85,    \
+                                   0xBE, 0xB9, 0x18, 0x70, 0x30, 0xDB)
+#define kAudioServerPlugInDriverInterfaceUUID                                                                          \
+    CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0xEE, 0xA5, 0x77, 0x3D, 0xCC, 0x43, 0x49, 0xF1, 0x8E, 0x00,    \
+                                   0x8F, 0x96, 0xE7, 0xD2, 0x3B, 0x17)
 
 // ---- Status codes ----------------------------------------------------------
 

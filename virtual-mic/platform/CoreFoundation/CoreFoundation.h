@@ -53,10 +53,10 @@ extern "C" {
 
 extern const CFAllocatorRef kCFAllocatorDefault;
 
-CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef alloc, UInt8 byte0, UInt8 byte1, UInt8 byte2,
-                                         UInt8 byte3, UInt8 byte4, UInt8 byte5, UInt8 byte6, UInt8 byte7,
-                                         UInt8 byte8, UInt8 byte9, UInt8 byte10, UInt8 byte11, UInt8 byte12,
-                                         UInt8 byte13, UInt8 byte14, UInt8 byte15);
+CFUUIDRef CFUUIDGetConstantUUIDWithBytes(CFAllocatorRef alloc, UInt8 byte0, UInt8 byte1, UInt8 byte2, UInt8 byte3,
+                                         UInt8 byte4, UInt8 byte5, UInt8 byte6, UInt8 byte7, UInt8 byte8, UInt8 byte9,
+                                         UInt8 byte10, UInt8 byte11, UInt8 byte12, UInt8 byte13, UInt8 byte14,
+                                         UInt8 byte15);
 CFUUIDRef CFUUIDCreateFromUUIDBytes(CFAllocatorRef alloc, CFUUIDBytes bytes);
 CFUUIDBytes CFUUIDGetUUIDBytes(CFUUIDRef uuid);
 
@@ -75,11 +75,10 @@ constexpr UInt32 kStringTypeID = 7;
 
 // A constant string: one static object per use site, constant-initialised, so
 // taking it costs nothing and releasing it does nothing.
-#define CFSTR(literal)                                                                          \
-    ([]() -> CFStringRef {                                                                      \
-        static constexpr __CFString kConstant{{cf_detail::kStringTypeID, 1}, "" literal,        \
-                                               sizeof(literal) - 1};                            \
-        return &kConstant;                                                                      \
+#define CFSTR(literal)                                                                                                 \
+    ([]() -> CFStringRef {                                                                                             \
+        static constexpr __CFString kConstant{{cf_detail::kStringTypeID, 1}, "" literal, sizeof(literal) - 1};         \
+        return &kConstant;                                                                                             \
     }())
 
 // ---- Plug-in COM basics ----------------------------------------------------
@@ -93,6 +92,6 @@ typedef CFUUIDBytes REFIID;
 #define E_NOINTERFACE ((HRESULT)0x80000004L)
 #define E_POINTER ((HRESULT)0x80000005L)
 
-#define IUnknownUUID                                                                            \
-    CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,     \
-                                   0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
+#define IUnknownUUID                                                                                                   \
+    CFUUIDGetConstantUUIDWithBytes(kCFAllocatorDefault, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00,    \
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x46)

@@ -16,19 +16,23 @@ constexpr uint32_t kHeld = 1;
 constexpr uint32_t kContended = 2;
 constexpr int kSpins = 100;
 
-std::atomic_ref<uint32_t> word(os_unfair_lock_t lock) {
+std::atomic_ref<uint32_t> word(os_unfair_lock_t lock)
+{
     return std::atomic_ref<uint32_t>(lock->_os_unfair_lock_opaque);
 }
 
-void futexWait(uint32_t* address, uint32_t expected) {
+void futexWait(uint32_t* address, uint32_t expected)
+{
     syscall(SYS_futex, address, FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
 }
 
-void futexWakeOne(uint32_t* address) {
+void futexWakeOne(uint32_t* address)
+{
     syscall(SYS_futex, address, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-void cpuRelax() {
+void cpuRelax()
+{
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
@@ -36,17 +40,19 @@ void cpuRelax() {
 
 }  // namespace
 
-extern "C" bool os_unfair_lock_trylock(os_unfair_lock_t lock) {
+extern "C" bool os_unfair_lock_trylock(os_unfair_lock_t lock)
+{
     uint32_t expected = kFree;
-    return word(lock).compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                              std::memory_order_relaxed);
+    return word(lock).compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
-extern "C" void os_unfair_lock_lock(os_unfair_lock_t lock) {
+extern "C" void os_unfair_lock_lock(os_unfair_lock_t lock)
+{
     auto w = word(lock);
     for (int i = 0; i < kSpins; ++i) {
         uint32_t expected = kFree;
-        if (w.compare_exchange_weak(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) return;
+        if (w.compare_exchange_weak(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
         cpuRelax();
     }
     // Mark the word contended before sleeping so the holder's unlock wakes us.
@@ -55,7 +61,8 @@ extern "C" void os_unfair_lock_lock(os_unfair_lock_t lock) {
     }
 }
 
-extern "C" void os_unfair_lock_unlock(os_unfair_lock_t lock) {
+extern "C" void os_unfair_lock_unlock(os_unfair_lock_t lock)
+{
     if (word(lock).exchange(kFree, std::memory_order_release) == kContended) {
         futexWakeOne(&lock->_os_unfair_lock_opaque);
     }
