@@ -3,9 +3,12 @@
 // checks on what the server really shows in a window.
 #pragma once
 
+#include "engine/ApiClient.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QColor>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -26,6 +29,20 @@ using namespace std::chrono_literals;
 inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s)
 {
     return QTest::qWaitFor(condition, int(timeout.count()));
+}
+
+// Reads everything the panel shows, then the plug-in list, so views built
+// afterwards start from the engine's state.
+inline bool readEngineState(ApiClient& client)
+{
+    bool read = false;
+    QObject guard;
+    QObject::connect(&client, &ApiClient::presetsChanged, &guard, [&] { read = true; });
+    client.refreshAll();
+    if (!waitFor([&] { return read; }))
+        return false;
+    QCoro::waitFor(client.fetchAvailablePlugins());
+    return true;
 }
 
 inline QRect globalRect(const QWidget* widget)

@@ -63,12 +63,7 @@ protected:
         // The demonstration applications, so the sources list has rows.
         qputenv("XDG_DATA_DIRS", HARMOVA_DEMO_APPS_DIR ":/usr/local/share:/usr/share");
         qputenv("LUDWELL_DEMO_APPS", "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat");
-        bool read = false;
-        QObject guard;
-        QObject::connect(&client, &ApiClient::presetsChanged, &guard, [&] { read = true; });
-        client.refreshAll();
-        ASSERT_TRUE(waitFor([&] { return read; }));
-        QCoro::waitFor(client.fetchAvailablePlugins());
+        ASSERT_TRUE(readEngineState(client));
     }
 
     // The panel on the Effects tab, at its first place or with its bottom

@@ -69,12 +69,7 @@ TEST_P(PluginPickerRowsLive, RowsKeepTheirHeightAndTheListScrolls)
         return 0;
     });
     ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
-    bool read = false;
-    QObject guard;
-    QObject::connect(&client, &ApiClient::presetsChanged, &guard, [&] { read = true; });
-    client.refreshAll();
-    ASSERT_TRUE(waitFor([&] { return read; }));
-    QCoro::waitFor(client.fetchAvailablePlugins());
+    ASSERT_TRUE(readEngineState(client));
     ASSERT_EQ(client.availablePlugins().size(), count);
 
     FloatingPanel panel(new MixerView(client, MainTab::effects));
