@@ -220,6 +220,29 @@ TEST_F(DesktopEntryIndex, ReadsAProcessTree)
     EXPECT_FALSE(platform.installedApplication("org.example.Gone"));
 }
 
+// systemd moves a launched process into its application's unit a moment after
+// it starts: a walk that saw the process before the move must not decide it
+// for good, and what a later walk found stays found.
+TEST_F(DesktopEntryIndex, FindsAUnitTheProcessWasMovedIntoAfterItWasFirstSeen)
+{
+    const QString proc = dir.filePath("proc");
+    const QString p = proc + "/20";
+    writeFile(p + "/stat", "20 (viewer) S 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 777 0 0 0\n");
+    writeFile(p + "/cmdline", QByteArray("/opt/viewer/bin/viewer\0", 23));
+    writeFile(p + "/cgroup", "0::/user.slice/user-1000.slice/session-2.scope\n");
+
+    LinuxApplications platform(proc, [&] { return std::make_shared<const DesktopEntries>(QStringList{home, system}); });
+    EXPECT_TRUE(platform.runningApplications().isEmpty()) << "not in an application's unit yet";
+
+    writeFile(p + "/cgroup", "0::/user.slice/app.slice/app-gnome-org.example.Viewer-20.scope\n");
+    for (int walk = 0; walk < 6; ++walk) {
+        SCOPED_TRACE(walk);
+        const QList<RunningApplication> snapshot = platform.runningApplications();
+        ASSERT_EQ(snapshot.size(), 1);
+        EXPECT_EQ(snapshot[0].bundleId, "org.example.Viewer");
+    }
+}
+
 TEST(LinuxApplicationsOnThisMachine, SeesOnlyOurOwnProcessesAndDoesNotFail)
 {
     LinuxApplications platform;

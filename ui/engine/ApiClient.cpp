@@ -101,11 +101,24 @@ QUrl ApiClient::requestURL(const QUrl& base, const QString& path)
 
 // ---- Transport --------------------------------------------------------------
 
+QUrl ApiClient::readURL(const QString& path)
+{
+    // The same few resources are read dozens of times a second; any other
+    // path a caller reads is built each time rather than kept without bound.
+    constexpr qsizetype kept = 32;
+    if (const auto found = m_readURLs.constFind(path); found != m_readURLs.cend())
+        return *found;
+    QUrl url = requestURL(m_baseURL, path);
+    if (m_readURLs.size() < kept)
+        m_readURLs.insert(path, url);
+    return url;
+}
+
 template<typename T> QCoro::Task<std::optional<T>> ApiClient::get(QString path)
 {
     HttpSession::Request request;
     request.method = "GET";
-    request.url = requestURL(m_baseURL, path);
+    request.url = readURL(path);
     request.timeout = readTimeout;
     request.maxReplyBytes = maxReadReplyBytes;
     // The client may be gone when this resumes: it is touched only behind the guard.

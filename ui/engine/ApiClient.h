@@ -161,6 +161,7 @@ private:
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // The value of a reply body: the last decoded value of `path` when the
     // body is byte for byte the last one, else the body decoded afresh.
+    QUrl readURL(const QString& path);
     template<typename T> std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
 
     // Setters store, then notify.
@@ -179,6 +180,7 @@ private:
     void setScanStatus(std::optional<ScanStatus> value);
 
     QUrl m_baseURL;
+    QHash<QString, QUrl> m_readURLs;  // per path read, its URL on m_baseURL
     std::optional<EngineStatus> m_status;
     QList<RackInfo> m_racks;
     QList<PluginInfo> m_plugins;

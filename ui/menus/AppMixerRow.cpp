@@ -21,6 +21,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr double kRemovalVolume = 0.999;
@@ -137,15 +138,26 @@ void AppMixerRow::setApp(RunningApp app)
 
 std::optional<AppRouteInfo> AppMixerRow::route() const
 {
+    if (const AppRouteInfo* found = routeInClient())
+        return *found;
+    return std::nullopt;
+}
+
+const AppRouteInfo* AppMixerRow::routeInClient() const
+{
     for (const AppRouteInfo& candidate : m_api.appRoutes())
         if (candidate.bundleId == m_app.bundleId)
-            return candidate;
-    return std::nullopt;
+            return &candidate;
+    return nullptr;
 }
 
 QString AppMixerRow::outputName() const
 {
-    const auto current = route();
+    return outputNameOf(routeInClient());
+}
+
+QString AppMixerRow::outputNameOf(const AppRouteInfo* current) const
+{
     const QString uid = current ? current->outputUID : QString();
     if (uid.isEmpty())
         return m_api.outputPriority().isEmpty() ? QStringLiteral("Default") : QStringLiteral("Priority");
@@ -198,10 +210,12 @@ void AppMixerRow::paintEvent(QPaintEvent*)
 
 void AppMixerRow::refresh()
 {
-    // Routes arrive ten times a second, mostly unchanged: only a shown text
-    // that changed may ask for a new layout.
-    const auto current = route();
-    if (const QString output = outputName(); output != m_outputLabel->text()) {
+    // Routes arrive ten times a second for every row, mostly unchanged but
+    // for the meters: only a shown value that changed costs anything, and
+    // only a shown text that changed may ask for a new layout. The route is
+    // read in place; nothing below can change the client's routes.
+    const AppRouteInfo* current = routeInClient();
+    if (const QString output = outputNameOf(current); output != m_outputLabel->text()) {
         m_outputLabel->setText(output);
         m_outputButton->updateGeometry();  // the button is as wide as its label
     }
@@ -209,8 +223,10 @@ void AppMixerRow::refresh()
     const bool muted = current && current->muted;
     m_muteSymbol->setName(muted ? QStringLiteral("speaker.slash.fill") : QStringLiteral("speaker.wave.2.fill"));
     m_muteSymbol->setColor(muted ? LW::recRed : LW::textSecondary);
-    if (const QString action = muted ? tr("Unmute") : tr("Mute"); action != m_muteButton->accessibleName())
-        m_muteButton->setAccessibleName(action);
+    if (!m_shownMuted || *m_shownMuted != muted) {
+        m_shownMuted = muted;
+        m_muteButton->setAccessibleName(muted ? tr("Unmute") : tr("Mute"));
+    }
 
     const double volume = current ? current->volume : kDefaultVolume;
     // The knob follows the engine, except under the user's hand.
@@ -219,10 +235,14 @@ void AppMixerRow::refresh()
         const double clamped = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
         m_slider->setValue(int(std::lround(clamped * kVolumeSteps)));
     }
-    m_readout->setText(percentText(volume));
+    // Compared bit for bit: NaN never equals itself, and must still show once.
+    if (!m_shownVolume || std::memcmp(&*m_shownVolume, &volume, sizeof volume) != 0) {
+        m_shownVolume = volume;
+        m_readout->setText(percentText(volume));
+    }
     m_meter->setLevels(current ? current->meterL : 0, current ? current->meterR : 0);
 
-    const QStringList plugins = current ? QStringList(current->plugins) : QStringList();
+    const QStringList& plugins = current ? current->plugins : QStringList();
     if (plugins != m_chipNames || m_hasChips != !plugins.isEmpty())
         rebuildChips(plugins);
 }
@@ -238,7 +258,6 @@ void AppMixerRow::rebuildChips(const QStringList& plugins)
         }
         delete item;
     }
-    m_chipRemoves.clear();
     m_chipNames = plugins;
     m_hasChips = !plugins.isEmpty();
     for (int i = 0; i < plugins.size(); ++i) {
@@ -255,7 +274,6 @@ void AppMixerRow::rebuildChips(const QStringList& plugins)
         const std::int64_t index = i;
         connect(remove, &QAbstractButton::clicked, this, [this, index] { removeChip(m_app.bundleId, index); });
         line->addWidget(remove);
-        m_chipRemoves << remove;
         m_chips->addWidget(chip);
     }
 }

@@ -68,6 +68,9 @@ protected:
 
 private:
     void refresh();
+    // The route inside the client's list, valid until the list is next assigned.
+    const AppRouteInfo* routeInClient() const;
+    QString outputNameOf(const AppRouteInfo* route) const;
     void rebuildChips(const QStringList& plugins);
     void openOutputMenu();
     void openPicker();
@@ -95,7 +98,8 @@ private:
     QVBoxLayout* m_chips = nullptr;
     QStringList m_chipNames;
     bool m_hasChips = false;
-    QList<LWPlainButton*> m_chipRemoves;
+    std::optional<double> m_shownVolume;  // what the readout shows
+    std::optional<bool> m_shownMuted;  // what the mute button's name says
     LWPlainButton* m_addButton = nullptr;
     WrappingText* m_noticeLabel = nullptr;
     LWPopoverBinding* m_pickerPopup = nullptr;

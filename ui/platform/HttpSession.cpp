@@ -22,6 +22,8 @@ static constexpr std::chrono::milliseconds receivePause{5};
 // transfer that would grow them fails, so that many replies that are large
 // at once cannot pile up in memory however each is capped.
 static constexpr qsizetype maxKeptBytesInFlight = 16 * 1024 * 1024;
+// More than the client ever has in flight at once in its steady polling.
+static constexpr std::size_t maxIdleHandles = 16;
 
 struct HttpSession::Transfer {
     CURL* easy = nullptr;
@@ -153,6 +155,8 @@ HttpSession::~HttpSession()
     }
     m_transfers.clear();
     curl_multi_cleanup(multi);
+    for (void* easy : m_idleHandles)
+        curl_easy_cleanup(static_cast<CURL*>(easy));
     // A waiter resumed from one of these may be what destroys the session,
     // while the notifier or timer is still emitting: let the loop delete them.
     m_timer->stop();
@@ -174,7 +178,7 @@ HttpSession::~HttpSession()
 HttpSession::PendingReply HttpSession::send(Request request)
 {
     auto transfer = std::make_shared<Transfer>();
-    CURL* easy = curl_easy_init();
+    CURL* easy = static_cast<CURL*>(takeHandle());
     transfer->easy = easy;
     if (!easy) {
         transfer->done = true;
@@ -403,8 +407,32 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
             transfer->replyBody = QByteArray();
         }
         curl_multi_remove_handle(multi, easy);
+        transfer->easy = nullptr;
+        recycleHandle(easy);
         transfer->done = true;
         finished.push_back(std::move(transfer));
     }
     return finished;
+}
+
+void* HttpSession::takeHandle()
+{
+    if (m_idleHandles.empty())
+        return curl_easy_init();
+    void* easy = m_idleHandles.back();
+    m_idleHandles.pop_back();
+    return easy;
+}
+
+void HttpSession::recycleHandle(void* easy)
+{
+    // A reset handle keeps nothing of its last request: no options, no
+    // pointers into the finished transfer. Connections live in the multi
+    // handle's pool either way.
+    if (m_idleHandles.size() >= maxIdleHandles) {
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+        return;
+    }
+    curl_easy_reset(static_cast<CURL*>(easy));
+    m_idleHandles.push_back(easy);
 }

@@ -101,6 +101,8 @@ private:
     void watchSocket(int fd, int what);
     void drive(int fd, int events);
     std::vector<std::shared_ptr<Transfer>> collectFinished();
+    void* takeHandle();
+    void recycleHandle(void* easy);
 
     void* m_multi = nullptr;
     QTimer* m_timer = nullptr;
@@ -112,4 +114,7 @@ private:
     qsizetype m_keptBytes = 0;  // reply bodies kept by unfinished transfers
     std::unordered_map<int, SocketWatch> m_sockets;
     std::unordered_map<void*, std::shared_ptr<Transfer>> m_transfers;
+    // Finished transfer handles, reset, for the next requests: a fresh handle
+    // is a large zeroed allocation, and the client sends dozens a second.
+    std::vector<void*> m_idleHandles;
 };

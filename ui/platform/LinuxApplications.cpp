@@ -64,7 +64,7 @@ QString unescapeUnit(const QString& text)
 }  // namespace
 
 LinuxApplications::LinuxApplications(QString procRoot, EntriesSource entries)
-    : m_procRoot(std::move(procRoot)), m_entries(std::move(entries))
+    : m_procRoot(std::move(procRoot)), m_entries(std::move(entries)), m_uid(::getuid())
 {}
 
 QString LinuxApplications::appIdOfUnit(const QString& unit)
@@ -101,7 +101,7 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
     const QString dir = m_procRoot + u'/' + QString::number(pid);
     const QByteArray dirPath = QFile::encodeName(dir);
     struct stat info {};
-    if (::stat(dirPath.constData(), &info) != 0 || info.st_uid != ::getuid())
+    if (::stat(dirPath.constData(), &info) != 0 || info.st_uid != m_uid)
         return std::nullopt;  // gone, or another user's: not part of this session
 
     // "pid (comm) state ppid … starttime(22nd field) …"; comm may hold anything, ")" included.
@@ -115,11 +115,9 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
         return std::nullopt;
     const QByteArray identity = fields[19] + ' ' + stat.mid(open, close - open);
 
-    ProcessFacts facts;
-    const auto cached = m_cache.constFind(pid);
-    if (cached != m_cache.cend() && cached->identity == identity) {
-        facts = cached->facts;
-    } else {
+    auto cached = m_cache.find(pid);
+    if (cached == m_cache.end() || cached->identity != identity) {
+        ProcessFacts facts;
         facts.pid = pid;
         const QByteArray environment = readProcFile(dir + QStringLiteral("/environ"));
         for (const QByteArray& entry : environment.split('\0')) {
@@ -137,8 +135,9 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
             ::readlink(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), target, sizeof target);
         if (length > 0)
             facts.executable = fileNameOf(QFile::decodeName(QByteArray(target, int(length))));
-        m_cache.insert(pid, {identity, facts});
+        cached = m_cache.insert(pid, {identity, facts, 0, {}});
     }
+    ProcessFacts facts = cached->facts;
     facts.parentPid = fields[1].toLongLong();
 
     // The unit is the weakest sign; skip reading it when a stronger one decides.
@@ -148,7 +147,11 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
         (!facts.commandName.isEmpty() && entries.idForExecutable(facts.commandName));
     if (decided)
         return facts;
-    // Read every time: systemd moves a launched process into its unit just after start.
+    if (cached->unitReads >= unitSettleReads) {
+        facts.unitAppId = cached->unitAppId;
+        return facts;
+    }
+    // Read again on the next walks: systemd moves a launched process into its unit just after start.
     const QByteArray cgroup = readProcFile(dir + QStringLiteral("/cgroup"));
     for (const QByteArray& line : cgroup.split('\n')) {
         const auto colon = line.indexOf(':', line.indexOf(':') + 1);
@@ -165,6 +168,8 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
         if (!facts.unitAppId.isEmpty())
             break;
     }
+    ++cached->unitReads;
+    cached->unitAppId = facts.unitAppId;
     return facts;
 }
 

@@ -55,10 +55,17 @@ private:
     struct CachedFacts {
         QByteArray identity;  // start time and command name from /proc/<pid>/stat
         ProcessFacts facts;
+        int unitReads = 0;  // walks that read the cgroup since the process was first seen
+        QString unitAppId;  // what the last of them found
     };
+    // Walks that still read a process's cgroup after first seeing it: the
+    // launcher moves a new process into its unit within moments of the start,
+    // and after that the unit stays.
+    static constexpr int unitSettleReads = 3;
 
     QString m_procRoot;
     EntriesSource m_entries;
+    uint m_uid = 0;
     QHash<std::int64_t, CachedFacts> m_cache;  // facts that do not change while a process lives
     QHash<QString, QIcon> m_icons;
 };
