@@ -97,6 +97,8 @@ std::optional<long long> leadingPower(const NumberText& n)
 bool fitsLongDouble(const NumberText& n)
 {
     constexpr int largestPower = LDBL_MAX_10_EXP;  // LDBL_MAX is 1.19e4932
+    if (static_cast<long long>(n.whole.size()) + n.exponent < largestPower)
+        return true;  // every number any engine writes
     const std::optional<long long> power = leadingPower(n);
     if (!power || *power < largestPower)
         return true;
