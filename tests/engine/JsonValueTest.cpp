@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonReading, RepliesOneByteAwayAreJudgedAndReadAsTheReferenceDoes)
 {
     DemoEngine engine(true);
-    engine.pad(3, 2, 2);
+    engine.pad(3, 2, 0);
     std::vector<std::string> replies;
     for (const char* path : {"/app-routes", "/meters", "/status", "/available", "/racks"})
         replies.push_back(engine.handle("GET", path, "").body);
