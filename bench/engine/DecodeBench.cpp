@@ -2,6 +2,8 @@
 // replies at a power user's size in-process (no HTTP) and times
 // JsonValue::parse alone and the whole decodeReply<T> for each.
 //   decode-bench [seconds-per-figure]      (default 1)
+//   decode-bench --calls N                 N calls of each, for timing the
+//                                          whole process from outside
 #include "DemoEngine.h"
 #include "engine/EngineRecords.h"
 #include "engine/JsonValue.h"
@@ -12,14 +14,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace {
 
 // Microseconds per call of `work`, repeated for about `seconds` after a
 // warm-up; the best of five rounds, so a busy machine shows less.
+// A fixed number of calls instead, when positive.
+int fixedCalls = 0;
+
 double microsecondsPerCall(const std::function<bool()>& work, double seconds)
 {
     using Clock = std::chrono::steady_clock;
+    if (fixedCalls > 0) {
+        const auto start = Clock::now();
+        for (int i = 0; i < fixedCalls; ++i)
+            if (!work()) {
+                std::fprintf(stderr, "decode-bench: a reply did not decode\n");
+                std::exit(1);
+            }
+        return std::chrono::duration<double>(Clock::now() - start).count() / fixedCalls * 1e6;
+    }
     int calls = 1;
     for (;;) {
         const auto start = Clock::now();
@@ -58,7 +73,11 @@ template<typename T> void measure(DemoEngine& engine, const char* path, double s
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    double seconds = 1.0;
+    if (argc > 2 && std::string_view(argv[1]) == "--calls")
+        fixedCalls = std::atoi(argv[2]);
+    else if (argc > 1)
+        seconds = std::atof(argv[1]);
     DemoEngine engine(true);
     engine.pad(5000, -1, 60);
     std::printf("demo engine with 60 applications and 5,000 available plug-ins\n");
