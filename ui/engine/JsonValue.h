@@ -47,11 +47,15 @@ public:
     static std::optional<std::int64_t> wholeNumberFromLiteral(std::string_view literal);
 
 private:
-    friend class JsonTreeBuilder;
+    friend class JsonReader;
     struct Member;
     struct Number {
-        // Integers the parser read exactly; anything else keeps its text.
-        std::variant<std::int64_t, std::uint64_t, std::string> value;
+        // Both decided from the literal's text when it was read: the nearest
+        // double (saturated), and the exact value when the literal is a whole
+        // number within int64.
+        double nearest = 0;
+        std::int64_t whole = 0;
+        bool isWhole = false;
     };
     using Array = std::vector<JsonValue>;
     using Object = std::vector<Member>;
