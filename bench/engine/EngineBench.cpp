@@ -12,10 +12,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>

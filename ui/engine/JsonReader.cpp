@@ -131,6 +131,16 @@ double nearestDouble(const NumberText& n)
     return value;
 }
 
+// Moves what a closing container collected on the scratch stack (from
+// `first` on) into its own vector, allocated once at its exact size.
+template<typename T> void takeTail(std::vector<T>& scratch, std::size_t first, std::vector<T>& into)
+{
+    const auto from = scratch.begin() + std::ptrdiff_t(first);
+    into.reserve(scratch.size() - first);
+    into.insert(into.end(), std::make_move_iterator(from), std::make_move_iterator(scratch.end()));
+    scratch.erase(from, scratch.end());
+}
+
 }  // namespace
 
 JsonReader::JsonReader(QByteArrayView text)
@@ -219,11 +229,7 @@ bool JsonReader::array(JsonValue& out, int depth)
         if (c != ',')
             return false;
     }
-    auto& elements = out.m_value.emplace<JsonValue::Array>();
-    elements.reserve(m_elements.size() - first);
-    const auto from = m_elements.begin() + std::ptrdiff_t(first);
-    elements.insert(elements.end(), std::make_move_iterator(from), std::make_move_iterator(m_elements.end()));
-    m_elements.erase(from, m_elements.end());
+    takeTail(m_elements, first, out.m_value.emplace<JsonValue::Array>());
     return true;
 }
 
@@ -263,11 +269,7 @@ bool JsonReader::object(JsonValue& out, int depth)
         if (c != ',')
             return false;
     }
-    auto& members = out.m_value.emplace<JsonValue::Object>();
-    members.reserve(m_members.size() - first);
-    const auto from = m_members.begin() + std::ptrdiff_t(first);
-    members.insert(members.end(), std::make_move_iterator(from), std::make_move_iterator(m_members.end()));
-    m_members.erase(from, m_members.end());
+    takeTail(m_members, first, out.m_value.emplace<JsonValue::Object>());
     return true;
 }
 
