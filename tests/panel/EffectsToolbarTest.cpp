@@ -24,8 +24,7 @@ template<class V> ToolbarToggle* monitorToggle(const V& view)
 }
 template<class V> MonitorGainControl* gainControl(const V& view)
 {
-    const QList<MonitorGainControl*> found = childrenNamed<MonitorGainControl>(&*view, "monitorGain");
-    return found.isEmpty() ? nullptr : found.first();
+    return childIfAny<MonitorGainControl>(&*view, "monitorGain");
 }
 template<class V> ToolbarButton* recordButton(const V& view)
 {
@@ -42,11 +41,6 @@ template<class V> ToolbarButton* presetsButton(const V& view)
 template<class V> ToolbarButton* sourcesButton(const V& view)
 {
     return child<ToolbarButton>(&*view, "sources");
-}
-template<class V> LWPopover* presetsPopover(const V& view)
-{
-    const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "presetsPopover");
-    return found.isEmpty() ? nullptr : found.first();
 }
 template<class V> LWText* readout(const V& view)
 {

@@ -11,25 +11,10 @@
 
 namespace {
 
-// The views' children, found as Qt tests find them.
-template<class V> EffectsPage* effectsPage(const V& view)
-{
-    const QList<EffectsPage*> found = childrenNamed<EffectsPage>(&*view, "effectsPage");
-    return found.isEmpty() ? nullptr : found.first();
-}
-template<class V> QWidget* appMixer(const V& view)
-{
-    const QList<QWidget*> found = childrenNamed<QWidget>(&*view, "appMixer");
-    return found.isEmpty() ? nullptr : found.first();
-}
-template<class V> TabHeading* tabHeading(const V& view)
-{
-    return child<TabHeading>(&*view, "tabHeading");
-}
 // The shown tab's page: the app mixer itself on the Mixer tab.
 template<class V> QWidget* tabContent(const V& view)
 {
-    QWidget* page = childrenNamed<QWidget>(&*view, "tabContent").value(0);
+    QWidget* page = childIfAny<QWidget>(&*view, "tabContent");
     return page ? page : appMixer(view);
 }
 

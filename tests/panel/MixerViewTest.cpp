@@ -27,11 +27,6 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template<class V> LWPopover* presetsPopover(const V& view)
-{
-    const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "presetsPopover");
-    return found.isEmpty() ? nullptr : found.first();
-}
 template<class V> TopBar* topBar(const V& view)
 {
     return child<TopBar>(&*view, "topBar");
@@ -42,22 +37,7 @@ template<class V> StatusBar* statusBar(const V& view)
 }
 template<class V> PermissionBanner* permissionBanner(const V& view)
 {
-    const QList<PermissionBanner*> found = childrenNamed<PermissionBanner>(&*view, "permissionBanner");
-    return found.isEmpty() ? nullptr : found.first();
-}
-template<class V> EffectsPage* effectsPage(const V& view)
-{
-    const QList<EffectsPage*> found = childrenNamed<EffectsPage>(&*view, "effectsPage");
-    return found.isEmpty() ? nullptr : found.first();
-}
-template<class V> QWidget* appMixer(const V& view)
-{
-    const QList<QWidget*> found = childrenNamed<QWidget>(&*view, "appMixer");
-    return found.isEmpty() ? nullptr : found.first();
-}
-template<class V> TabHeading* tabHeading(const V& view)
-{
-    return child<TabHeading>(&*view, "tabHeading");
+    return childIfAny<PermissionBanner>(&*view, "permissionBanner");
 }
 template<class V> StatusDot* connectionDot(const V& view)
 {
@@ -81,8 +61,7 @@ template<class V> RecordingBadge* recordingBadge(const V& view)
 }
 template<class V> LWPopover* settingsPopover(const V& view)
 {
-    const QList<LWPopover*> found = childrenNamed<LWPopover>(view->window(), "settingsPopover");
-    return found.isEmpty() ? nullptr : found.first();
+    return childIfAny<LWPopover>(view->window(), "settingsPopover");
 }
 template<class V> QLabel* messageLabel(const V& view)
 {
@@ -106,8 +85,7 @@ template<class V> LWText* statusText(const V& view)
 }
 template<class V> DevicePicker* devicePicker(const V& view)
 {
-    const QList<DevicePicker*> found = childrenNamed<DevicePicker>(&*view, "devicePicker");
-    return found.isEmpty() ? nullptr : found.first();
+    return childIfAny<DevicePicker>(&*view, "devicePicker");
 }
 template<class V> LWText* versionText(const V& view)
 {
@@ -115,13 +93,11 @@ template<class V> LWText* versionText(const V& view)
 }
 template<class V> RackCard* systemCard(const V& view)
 {
-    const QList<RackCard*> found = childrenNamed<RackCard>(&*view, "sysRack");
-    return found.isEmpty() ? nullptr : found.first();
+    return childIfAny<RackCard>(&*view, "sysRack");
 }
 template<class V> RackCard* micCard(const V& view)
 {
-    const QList<RackCard*> found = childrenNamed<RackCard>(&*view, "micRack");
-    return found.isEmpty() ? nullptr : found.first();
+    return childIfAny<RackCard>(&*view, "micRack");
 }
 template<class V> EffectsToolbar* effectsToolbar(const V& view)
 {

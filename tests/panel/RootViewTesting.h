@@ -1,14 +1,38 @@
 // What the root-view and toolbar tests add to the shared view-test fixture:
-// the populated demo engine, a private settings folder (never the user's), and
-// where a slider's knob stands.
+// the populated demo engine, a private settings folder (never the user's),
+// the children they look at, and where a slider's knob stands.
 #pragma once
 
+#include "support/FindChild.h"
 #include "support/ViewTesting.h"
+
+#include "kit/LWPopover.h"
+#include "panel/EffectsPage.h"
+#include "panel/TabHeading.h"
 
 #include <QSettings>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+
+// Children of the root view and its toolbar that several tests look at. The
+// pages and the pop-up exist only in some states; absent, they are null.
+template<class V> EffectsPage* effectsPage(const V& view)
+{
+    return childIfAny<EffectsPage>(&*view, "effectsPage");
+}
+template<class V> LWPopover* presetsPopover(const V& view)
+{
+    return childIfAny<LWPopover>(view->window(), "presetsPopover");
+}
+template<class V> QWidget* appMixer(const V& view)
+{
+    return childIfAny<QWidget>(&*view, "appMixer");
+}
+template<class V> TabHeading* tabHeading(const V& view)
+{
+    return child<TabHeading>(&*view, "tabHeading");
+}
 
 // Where the slider's knob is drawn now, as its style places it.
 inline QPoint knobCentre(QSlider* slider)

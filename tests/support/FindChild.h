@@ -36,6 +36,13 @@ template<class T> QList<T*> childrenNamed(const QObject* parent, const char* nam
     return name ? parent->findChildren<T*>(QString::fromLatin1(name)) : parent->findChildren<T*>();
 }
 
+// The first descendant of type T named `name`, or null: for children a view
+// shows only in some states, where absence is not a failure.
+template<class T> T* childIfAny(const QObject* parent, const char* name)
+{
+    return childrenNamed<T>(parent, name).value(0);
+}
+
 // Where a widget stands in its parent's layout tree, depth first; -1 when it is
 // in none.
 inline int layoutPosition(const QWidget* widget)
