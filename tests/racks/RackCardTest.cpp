@@ -15,6 +15,7 @@
 #include "support/RenderAt2x.h"
 
 #include "FakeEngine.h"
+#include "PluginLineButtons.h"
 
 #include <QAbstractSlider>
 #include <QDir>
@@ -84,30 +85,6 @@ template<class V> PluginPickerView* picker(const V& card)
 template<class V> QWidget* gainSlider(const V& view)
 {
     return child<QWidget>(&*view, "gainSlider");
-}
-template<class V> LWPlainButton* bypassButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "bypass");
-}
-template<class V> LWPlainButton* nameButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "pluginName");
-}
-template<class V> LWPlainButton* editButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "openEditor");
-}
-template<class V> LWPlainButton* moveUpButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "moveUp");
-}
-template<class V> LWPlainButton* moveDownButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "moveDown");
-}
-template<class V> LWPlainButton* removeButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "remove");
 }
 
 PluginInfo plugin(std::int64_t index, QString name, bool bypassed = false)

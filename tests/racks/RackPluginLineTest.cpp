@@ -7,6 +7,8 @@
 #include "support/FindChild.h"
 #include "support/RenderAt2x.h"
 
+#include "PluginLineButtons.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,14 +16,6 @@
 namespace {
 
 // The views' children, found as Qt tests find them.
-template<class V> LWPlainButton* bypassButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "bypass");
-}
-template<class V> LWPlainButton* nameButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "pluginName");
-}
 template<class V> LWText* nameText(const V& view)
 {
     return child<LWText>(&*view, "pluginNameText");
@@ -29,22 +23,6 @@ template<class V> LWText* nameText(const V& view)
 template<class V> LWText* badge(const V& view)
 {
     return child<LWText>(&*view, "formatBadge");
-}
-template<class V> LWPlainButton* editButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "openEditor");
-}
-template<class V> LWPlainButton* moveUpButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "moveUp");
-}
-template<class V> LWPlainButton* moveDownButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "moveDown");
-}
-template<class V> LWPlainButton* removeButton(const V& view)
-{
-    return child<LWPlainButton>(&*view, "remove");
 }
 
 PluginInfo plugin(QString name, QString format = QStringLiteral("VST3"), bool bypassed = false)
