@@ -8,6 +8,7 @@
 // the panel opens on (default mixer). Targets: at most 3% of one core (or
 // --target), at most 150 MB peak.
 #include "DemoEngine.h"
+#include "EngineProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,17 +62,6 @@ std::optional<double> peakMB(qint64 pid)
     return std::nullopt;
 }
 
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
 // Desktop entries for `count` applications under `dataDir`/applications;
 // answers their ids in order, for LUDWELL_DEMO_APPS.
 QStringList writeDesktopEntries(const QString& dataDir, int count)
@@ -123,13 +113,12 @@ int main(int argc, char** argv)
     if (apps > 0)
         engineArgs << QStringLiteral("--apps") << QString::number(apps);
     QProcess engine;
-    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM), engineArgs);
-    if (!engine.waitForStarted(5000) || !engine.waitForReadyRead(5000)) {
+    const QString url = startEngineProgram(engine, QStringLiteral(FAKE_ENGINE_PROGRAM), engineArgs);
+    if (url.isEmpty()) {
         std::fprintf(stderr, "ui-bench: fake-engine did not start\n");
+        stopProcess(engine);
         return 1;
     }
-    const QString line = QString::fromUtf8(engine.readLine()).trimmed();
-    const QString url = line.mid(line.indexOf(QStringLiteral("http://"))).section(u' ', 0, 0);
 
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -155,7 +144,7 @@ int main(int argc, char** argv)
     ui.start(QStringLiteral(HARMOVA_UI_PROGRAM), {});
     if (!ui.waitForStarted(5000)) {
         std::fprintf(stderr, "ui-bench: HarmovaUI did not start\n");
-        stop(engine);
+        stopProcess(engine);
         return 1;
     }
     const qint64 pid = ui.processId();
@@ -169,8 +158,8 @@ int main(int argc, char** argv)
     const double wall = double(clock.elapsed()) / 1000.0;
     const auto peak = peakMB(pid);
     const bool alive = ui.state() == QProcess::Running;
-    stop(ui);
-    stop(engine);
+    stopProcess(ui);
+    stopProcess(engine);
 
     if (!alive || !cpuBefore || !cpuAfter || !peak) {
         std::fprintf(stderr, "ui-bench: HarmovaUI ended during the run\n");

@@ -8,6 +8,7 @@
 // Figures are CPU time of this whole process.
 //   picker-bench [--available N] [--seconds S]     (defaults 5000 and 10)
 // Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one core.
+#include "EngineProgram.h"
 #include "engine/ApiClient.h"
 #include "kit/LWAddLabel.h"
 #include "panel/MixerView.h"
@@ -137,15 +138,14 @@ int main(int argc, char** argv)
     }
 
     QProcess engine;
-    engine.start(QStringLiteral(FAKE_ENGINE_PROGRAM),
-                 {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                  QStringLiteral("--available"), QString::number(available)});
-    if (!engine.waitForStarted(5000) || !engine.waitForReadyRead(5000)) {
+    const QUrl url(startEngineProgram(engine, QStringLiteral(FAKE_ENGINE_PROGRAM),
+                                      {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                                       QStringLiteral("--available"), QString::number(available)}));
+    if (url.isEmpty()) {
         std::fprintf(stderr, "picker-bench: fake-engine did not start\n");
+        stopProcess(engine);
         return 1;
     }
-    const QString line = QString::fromUtf8(engine.readLine()).trimmed();
-    const QUrl url(line.mid(line.indexOf(QStringLiteral("http://"))).section(u' ', 0, 0));
     int status = 0;
     {
         // Timed steps: a client that does not poll, so no refresh lands inside a measurement.
@@ -201,7 +201,6 @@ int main(int argc, char** argv)
         if (!openPicker())
             std::printf("(the picker was not open during the steady run)\n");
     }
-    engine.terminate();
-    engine.waitForFinished(3000);
+    stopProcess(engine);
     return status;
 }

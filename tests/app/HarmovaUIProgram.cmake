@@ -3,7 +3,7 @@
 if(TARGET HarmovaUI AND TARGET fake-engine)
   harmova_add_test(app_HarmovaUIProgram QT
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HarmovaUIProgramTests.cpp
-    LIBS Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network
+    LIBS Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network harmova_fake_engine
     TIMEOUT 600)
   set_target_properties(app_HarmovaUIProgram PROPERTIES AUTOMOC ON)
   target_compile_definitions(app_HarmovaUIProgram PRIVATE

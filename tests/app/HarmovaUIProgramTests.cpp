@@ -2,6 +2,8 @@
 // session bus (dbus-daemon), the demo fake engine (fake-engine), the program,
 // and dbus-send for every request. The test itself listens on that bus for the
 // add-effect results and reads the engine's state over HTTP.
+#include "EngineProgram.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -50,17 +52,6 @@ void settle(std::chrono::milliseconds time)
     waitUntil([] { return false; }, time);
 }
 
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
 }  // namespace
 
 // Collects the add-effect results seen on the bus.
@@ -95,11 +86,11 @@ protected:
 
     void TearDown() override
     {
-        stop(m_ui);
-        stop(m_engine);
+        stopProcess(m_ui);
+        stopProcess(m_engine);
         if (m_listener)
             QDBusConnection::disconnectFromBus(m_listenerName);
-        stop(m_bus);
+        stopProcess(m_bus);
     }
 
     void startBus()
@@ -122,15 +113,9 @@ protected:
 
     void startEngine()
     {
-        m_engine.setProgram(kEngine);
-        m_engine.setArguments({QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
-        m_engine.start();
-        ASSERT_TRUE(m_engine.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return m_engine.canReadLine(); }, 5s)) << "fake-engine did not start";
-        const QString line = QString::fromUtf8(m_engine.readLine()).trimmed();
-        const qsizetype at = line.indexOf(QStringLiteral("http://"));
-        ASSERT_GE(at, 0) << line.toStdString();
-        m_engineURL = line.mid(at).section(u' ', 0, 0);
+        m_engineURL = startEngineProgram(m_engine, kEngine,
+                                         {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
+        ASSERT_FALSE(m_engineURL.isEmpty()) << "fake-engine did not start";
     }
 
     // Two installed applications that the demonstration list shows as running:
@@ -392,7 +377,7 @@ TEST_F(HarmovaUIProgram, AFailedAddEffectRepliesWithTheSequencesMessageUnchanged
     startProgram({});
     waitUntilListening();  // the program has read the engine's plug-ins by now
     // With the engine gone the route for the app can never be made.
-    stop(m_engine);
+    stopProcess(m_engine);
     addAppEffect(QStringLiteral("org.example.player|Fathom Delay|CLAP"));
     EXPECT_EQ(
         nextResult(30s),
