@@ -159,9 +159,10 @@ private:
     QCoro::Task<> runScanPost();
     QCoro::Task<> runScanPoll();
     QCoro::Task<> pause(std::chrono::milliseconds duration);
+    // The URL a read of `path` goes to.
+    QUrl readURL(const QString& path);
     // The value of a reply body: the last decoded value of `path` when the
     // body is byte for byte the last one, else the body decoded afresh.
-    QUrl readURL(const QString& path);
     template<typename T> std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
 
     // Setters store, then notify.

@@ -135,7 +135,7 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
             ::readlink(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), target, sizeof target);
         if (length > 0)
             facts.executable = fileNameOf(QFile::decodeName(QByteArray(target, int(length))));
-        cached = m_cache.insert(pid, {identity, facts, 0, {}});
+        cached = m_cache.insert(pid, {identity, facts, 0});
     }
     ProcessFacts facts = cached->facts;
     facts.parentPid = fields[1].toLongLong();
@@ -148,7 +148,7 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
     if (decided)
         return facts;
     if (cached->unitReads >= unitSettleReads) {
-        facts.unitAppId = cached->unitAppId;
+        facts.unitAppId = cached->facts.unitAppId;
         return facts;
     }
     // Read again on the next walks: systemd moves a launched process into its unit just after start.
@@ -169,7 +169,7 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
             break;
     }
     ++cached->unitReads;
-    cached->unitAppId = facts.unitAppId;
+    cached->facts.unitAppId = facts.unitAppId;
     return facts;
 }
 

@@ -54,9 +54,8 @@ private:
 
     struct CachedFacts {
         QByteArray identity;  // start time and command name from /proc/<pid>/stat
-        ProcessFacts facts;
+        ProcessFacts facts;  // its unitAppId: what the last cgroup read found
         int unitReads = 0;  // walks that read the cgroup since the process was first seen
-        QString unitAppId;  // what the last of them found
     };
     // Walks that still read a process's cgroup after first seeing it: the
     // launcher moves a new process into its unit within moments of the start,
