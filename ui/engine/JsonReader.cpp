@@ -73,6 +73,7 @@ void appendUtf8(std::string& out, char32_t c)
 // A number literal in its parts, as the reader found them.
 struct NumberText {
     std::string_view literal;
+    bool negative = false;
     std::string_view whole;  // digits before the point
     std::string_view fraction;  // digits after it, if any
     bool hasExponent = false;
@@ -111,6 +112,37 @@ bool fitsLongDouble(const NumberText& n)
     digits += 'e';
     digits += std::to_string(n.exponent - static_cast<long long>(n.fraction.size()));
     return std::isfinite(std::strtold(digits.c_str(), nullptr));
+}
+
+// The exact value of a literal that is a whole number within int64, however
+// written (2.0, 1e2, 9223372036854775807.0); nothing otherwise. The value is
+// digits x 10^exponent; it is whole when, once the digits' trailing zeros move
+// into the exponent, the exponent is not negative.
+std::optional<std::int64_t> exactWhole(const NumberText& n)
+{
+    std::string digits(n.whole);
+    digits += n.fraction;
+    long long exponent = n.exponent - static_cast<long long>(n.fraction.size());
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return 0;  // 0, -0, 0.000, 0e5
+    digits.erase(0, first);
+    while (digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (exponent < 0)
+        return std::nullopt;  // a fraction remains
+    if (static_cast<long long>(digits.size()) + exponent > 19)
+        return std::nullopt;  // more than 19 digits is beyond int64
+    digits.append(std::size_t(exponent), '0');
+    unsigned __int128 magnitude = 0;
+    for (const char c : digits)
+        magnitude = magnitude * 10 + unsigned(c - '0');
+    const unsigned __int128 limit = n.negative ? (unsigned __int128)INT64_MAX + 1 : (unsigned __int128)INT64_MAX;
+    if (magnitude > limit)
+        return std::nullopt;
+    return n.negative ? std::int64_t(-(__int128)magnitude) : std::int64_t(magnitude);
 }
 
 // The nearest double; beyond the largest double the largest double, never
@@ -299,6 +331,7 @@ bool JsonReader::number(JsonValue& out)
         while (m_at < m_end && isDigit(*m_at))
             ++m_at;
     NumberText n;
+    n.negative = negative;
     n.whole = text(whole, m_at);
     bool fractionIsZero = true;
     if (m_at < m_end && *m_at == '.') {
@@ -351,7 +384,7 @@ bool JsonReader::number(JsonValue& out)
         return true;
     if (!hasPoint && !n.hasExponent)
         return true;
-    if (const auto whole = JsonValue::wholeNumberFromLiteral(n.literal)) {
+    if (const auto whole = exactWhole(n)) {
         number.isWhole = true;
         number.whole = *whole;
     }

@@ -43,9 +43,6 @@ public:
     // pointer when absent or when this is not an object.
     const JsonValue* member(std::string_view key) const;
 
-    // Exact whole-number reading of a number literal as JSON writes it.
-    static std::optional<std::int64_t> wholeNumberFromLiteral(std::string_view literal);
-
 private:
     friend class JsonReader;
     struct Member;
