@@ -22,7 +22,3 @@ void lwUsePanelLook(QWidget* window);
 
 // A drop-down menu in the panel's look: palette, one style sheet for all.
 void lwStyleMenu(QMenu* menu);
-
-// The one style sheet of the panel's horizontal sliders: a thin track, the
-// part before the knob in copper, a round light knob `knob` points across.
-QString lwSliderStyleSheet(int knob);

@@ -2,7 +2,7 @@
 
 #include "engine/ApiClient.h"
 #include "kit/AppIconView.h"
-#include "kit/CopperSlider.h"
+#include "kit/LWSlider.h"
 #include "kit/LW.h"
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
@@ -17,8 +17,6 @@
 #include "racks/PluginPickerView.h"
 
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <cstring>
@@ -36,7 +34,7 @@ QString literalMenuText(QString text)
 }  // namespace
 
 AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
-    : QWidget(parent), m_api(client), m_app(std::move(app))
+    : RoundedBox(LW::bgRow, 7, QColor(), 1, parent), m_api(client), m_app(std::move(app))
 {
     auto* stack = lwVStack(this, 5, QMargins(8, 7, 8, 7));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,7 +75,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
 
     // Volume line.
     auto* volumeLine = lwHStack(nullptr, 7);
-    m_slider = new CopperSlider;
+    m_slider = new LWSlider;
     m_slider->setObjectName(QStringLiteral("volumeSlider"));
     m_slider->setRange(0, kVolumeSteps);
     m_slider->setSingleStep(kVolumeSteps / 1000);
@@ -199,14 +197,6 @@ void AppMixerRow::addEffect(AvailablePlugin plugin)
     runAddEffect(std::move(plugin));
 }
 
-void AppMixerRow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 7, 7);
-    p.fillPath(shape, LW::bgRow);
-}
 
 void AppMixerRow::refresh()
 {

@@ -10,7 +10,7 @@
 #include "racks/PluginListModel.h"
 #include "racks/PluginRowDelegate.h"
 #include "racks/PluginScanView.h"
-#include "racks/RoundedBox.h"
+#include "kit/RoundedBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -50,7 +50,7 @@ void start(QCoro::Task<> operation)
 RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
                    std::optional<MeterData::RackMeter> meter, QString icon, QString title, QString subtitle,
                    QWidget* parent)
-    : QWidget(parent), m_client(client), m_rack(std::move(rack)), m_meterValue(std::move(meter)),
+    : RoundedBox(LW::bgRow, 7, QColor(), 1, parent), m_client(client), m_rack(std::move(rack)), m_meterValue(std::move(meter)),
       m_lines(new QVBoxLayout)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -227,11 +227,3 @@ void RackCard::setShowPluginPicker(bool show)
     m_pickerPopup->setShown(show);
 }
 
-void RackCard::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 7, 7);
-    p.fillPath(card, LW::bgRow);
-}
