@@ -3,6 +3,7 @@
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolTip>
 #include <QWidget>
@@ -58,4 +59,23 @@ void lwStyleMenu(QMenu* menu)
                                        "QMenu::item { padding: 3px 14px; }"
                                        "QMenu::item:selected { background: %4; }")
                             .arg(rgba(LW::bgDeep), rgba(LW::textPrimary), rgba(LW::border), rgba(LW::copper)));
+}
+
+void lwStyleTextField(QLineEdit* field, const QColor& placeholder)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, LW::textPrimary);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    palette.setColor(QPalette::Highlight, LW::withOpacity(LW::copper, 0.5));
+    field->setPalette(palette);
+}
+
+void lwMakeTransparent(QWidget* widget)
+{
+    widget->setAutoFillBackground(false);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    widget->setPalette(palette);
 }

@@ -5,10 +5,10 @@
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
 
-
 #include <cmath>
 
-PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent) : RoundedBox(LW::copper, 5, QColor(), 1, parent)
+PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent)
+    : RoundedBox(LW::copper, 5, QColor(), 1, parent)
 {
     const int v = int(std::lround(verticalPadding));
     auto* stack = lwHStack(this, 0, QMargins(10, v, 10, v));
@@ -23,4 +23,3 @@ void PrimaryButtonLabel::setTitle(const QString& title)
 {
     m_title->setText(title);
 }
-

@@ -2,7 +2,6 @@
 
 #include "engine/ApiClient.h"
 #include "kit/AppIconView.h"
-#include "kit/LWSlider.h"
 #include "kit/LW.h"
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
@@ -10,6 +9,8 @@
 #include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
+#include "kit/LWReadoutText.h"
+#include "kit/LWSlider.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
@@ -174,10 +175,7 @@ bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted, co
 
 QString AppMixerRow::percentText(double volume)
 {
-    const double whole = std::trunc(volume * 100);
-    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
-        return tr("--%");
-    return tr("%1%").arg(static_cast<qlonglong>(whole));
+    return tr("%1%").arg(lwWholeNumber(volume * 100));
 }
 
 void AppMixerRow::set(std::optional<QString> output, std::optional<double> volume, std::optional<bool> muted)
@@ -196,7 +194,6 @@ void AppMixerRow::addEffect(AvailablePlugin plugin)
 {
     runAddEffect(std::move(plugin));
 }
-
 
 void AppMixerRow::refresh()
 {

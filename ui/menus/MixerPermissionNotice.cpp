@@ -8,8 +8,8 @@
 #include "kit/LWText.h"
 #include "kit/WrappingText.h"
 
-
-MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : RoundedBox(LW::withOpacity(LW::meterYellow, 0.08), 5, QColor(), 1, parent)
+MixerPermissionNotice::MixerPermissionNotice(QWidget* parent)
+    : RoundedBox(LW::withOpacity(LW::meterYellow, 0.08), 5, QColor(), 1, parent)
 {
     auto* row = lwHStack(this, 7, QMargins(7, 7, 7, 7));
     row->addWidget(new LWSymbol(QStringLiteral("exclamationmark.shield.fill"), 11, LW::meterYellow));
@@ -21,4 +21,3 @@ MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : RoundedBox(LW::w
     row->addWidget(m_settings);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
-

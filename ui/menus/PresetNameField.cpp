@@ -2,11 +2,13 @@
 
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
+#include "kit/LWPanelLook.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-PresetNameField::PresetNameField(QWidget* parent) : RoundedBox(LW::bgRow, 5, LW::border, 0.5, parent), m_edit(new QLineEdit)
+PresetNameField::PresetNameField(QWidget* parent)
+    : RoundedBox(LW::bgRow, 5, LW::border, 0.5, parent), m_edit(new QLineEdit)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 8, 5);
@@ -15,11 +17,7 @@ PresetNameField::PresetNameField(QWidget* parent) : RoundedBox(LW::bgRow, 5, LW:
     m_edit->setPlaceholderText(tr("Name"));
     m_edit->setFont(lwSystemFont(11));
     m_edit->setTextMargins(0, 0, 0, 0);
-    QPalette palette = m_edit->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, LW::textPrimary);
-    palette.setColor(QPalette::PlaceholderText, LW::withOpacity(LW::textPrimary, 0.3));
-    m_edit->setPalette(palette);
+    lwStyleTextField(m_edit, LW::withOpacity(LW::textPrimary, 0.3));
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -36,4 +34,3 @@ QColor PresetNameField::strokeColor() const
 {
     return m_error ? LW::withOpacity(LW::recRed, 0.6) : LW::border;
 }
-

@@ -2,6 +2,7 @@
 
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
+#include "kit/LWReadoutText.h"
 #include "kit/LWSlider.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
@@ -86,7 +87,7 @@ void MonitorGainControl::setCompact(bool compact)
 
 QString MonitorGainControl::readoutText(double db)
 {
-    return QString::asprintf("%+.1f", db);
+    return lwFormatted("%+.1f", db);
 }
 
 double MonitorGainControl::snapped(double db)
@@ -113,4 +114,3 @@ void MonitorGainControl::endEdit()
     if (m_onChange)
         m_onChange(reported);
 }
-
