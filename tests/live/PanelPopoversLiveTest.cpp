@@ -20,11 +20,32 @@ enum class PanelPlace { Default, NearBottom };
 
 struct Anchor {
     const char* name;
+    // Finds the control, opening first what it stands in, if anything.
     std::function<QWidget*(QWidget* panel)> find;
+    MainTab::Value tab = MainTab::effects;
 };
 void PrintTo(const Anchor& anchor, std::ostream* out)
 {
     *out << anchor.name;
+}
+
+// The output menu's button of the first application row (the panel on the
+// mixer tab); waits for the running applications to be listed.
+QWidget* firstAppRowOutput(QWidget* panel)
+{
+    QWidget* button = nullptr;
+    waitFor([&] { return (button = panel->findChild<QWidget*>(QStringLiteral("outputMenuButton"))) != nullptr; });
+    return button;
+}
+
+// "Add" of the preferred outputs, in the settings pop-up, which this opens.
+QWidget* preferredOutputsAdd(QWidget* panel)
+{
+    xClick(byAccessibleName(panel, QStringLiteral("Settings")));
+    if (!waitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        return nullptr;
+    QTest::qWait(300);  // the settings settle before their control is measured
+    return QApplication::activePopupWidget()->findChild<QWidget*>(QStringLiteral("priorityAdd"));
 }
 
 const Anchor kAnchors[] = {
@@ -34,6 +55,8 @@ const Anchor kAnchors[] = {
     {"Presets", [](QWidget* panel) { return byAccessibleName(panel, QStringLiteral("Presets")); }},
     {"Sources", [](QWidget* panel) { return byAccessibleName(panel, QStringLiteral("Sources")); }},
     {"Settings", [](QWidget* panel) { return byAccessibleName(panel, QStringLiteral("Settings")); }},
+    {"AppRowOutputMenu", firstAppRowOutput, MainTab::mixer},
+    {"PreferredOutputsAdd", preferredOutputsAdd},
 };
 
 // Requests that change the engine's state.
@@ -57,9 +80,9 @@ protected:
 
     // The panel on the Effects tab, at its first place or with its bottom
     // edge 4 points above the screen's.
-    void showPanel(PanelPlace place)
+    void showPanel(PanelPlace place, MainTab::Value tab = MainTab::effects)
     {
-        panel = std::make_unique<FloatingPanel>(new MixerView(client, MainTab::effects));
+        panel = std::make_unique<FloatingPanel>(new MixerView(client, tab));
         if (place == PanelPlace::NearBottom) {
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
             panel->move(panel->x(), area.bottom() - panel->height() - 4);
@@ -78,14 +101,18 @@ class PanelPopoverLive : public PanelLive, public ::testing::WithParamInterface<
 TEST_P(PanelPopoverLive, OpensBesideItsControlDarkAndASecondClickOnlyClosesIt)
 {
     const auto& [anchorCase, place] = GetParam();
-    showPanel(place);
+    showPanel(place, anchorCase.tab);
     QWidget* anchor = anchorCase.find(panel.get());
     ASSERT_NE(anchor, nullptr);
     const QRect anchorRect = globalRect(anchor);
     ASSERT_TRUE(panel->screen()->geometry().contains(anchorRect));
+    // A control inside a pop-up opens its own over that one.
+    QWidget* const under = QApplication::activePopupWidget();
 
     xClick(anchor);
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    ASSERT_TRUE(waitFor([under] {
+        return QApplication::activePopupWidget() != nullptr && QApplication::activePopupWidget() != under;
+    }));
     QWidget* popup = QApplication::activePopupWidget();
     QTest::qWait(300);  // let the content settle (lists fill, sizes change)
 
@@ -101,9 +128,9 @@ TEST_P(PanelPopoverLive, OpensBesideItsControlDarkAndASecondClickOnlyClosesIt)
 
     const int changesBefore = changes(engine);
     xClick(anchorRect.center());
-    EXPECT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(waitFor([under] { return QApplication::activePopupWidget() == under; }));
     QTest::qWait(400);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the second click opened the pop-up again";
+    EXPECT_EQ(QApplication::activePopupWidget(), under) << "the second click opened the pop-up again";
     EXPECT_EQ(changes(engine), changesBefore) << "the second click changed something";
     EXPECT_EQ(engine.count(QStringLiteral("/devices/output")), 0);
 }

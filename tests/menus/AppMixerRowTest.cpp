@@ -14,7 +14,6 @@
 #include "support/PickerRows.h"
 
 #include "kit/WrappingText.h"
-#include <QMenu>
 
 #include <cmath>
 
@@ -28,10 +27,6 @@ LWPlainButton* outputButton(AppMixerRow& row)
 LWText* outputLabel(AppMixerRow& row)
 {
     return child<LWText>(&row, "outputName");
-}
-QMenu* outputMenu(AppMixerRow& row)
-{
-    return child<QMenu>(&row, "outputMenu");
 }
 LWPlainButton* muteButton(AppMixerRow& row)
 {
@@ -118,20 +113,14 @@ protected:
     static QStringList chooseOutput(AppMixerRow& row, const QString& title)
     {
         click(outputButton(row));
-        QMenu* menu = outputMenu(row);
-        EXPECT_TRUE(menu->isVisible());
-        QStringList titles;
-        QAction* target = nullptr;
-        for (QAction* action : menu->actions()) {
-            titles << action->text();
-            if (action->text() == title)
-                target = action;
-        }
-        if (target)
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
+        const QList<DeviceMenuItem*> entries = listEntries(&row, "outputMenu");
+        EXPECT_FALSE(entries.isEmpty()) << "the output menu opens";
+        const QStringList shown = titles(entries);
+        if (const qsizetype at = shown.indexOf(title); at >= 0)
+            click(entries[at]);
         else
-            menu->close();
-        return titles;
+            click(outputButton(row));
+        return shown;
     }
 
     // The one change request the row sent: "/app-routes/set" or "/app-routes/remove".
@@ -417,12 +406,8 @@ TEST_F(AppMixerRowTest, DeviceNamesAreShownLiterally)
     setRoutes({});
     AppMixerRow row(client, musicApp());
     present(row);
-    click(outputButton(row));
-    const QList<QAction*> actions = outputMenu(row)->actions();
-    ASSERT_EQ(actions.size(), 2);
     // An ampersand is not taken as a shortcut mark: the entry reads as the name.
-    EXPECT_EQ(actions[1]->iconText(), "Mix & Master");
-    QTest::mouseClick(outputMenu(row), Qt::LeftButton, {}, outputMenu(row)->actionGeometry(actions[1]).center());
+    EXPECT_EQ(chooseOutput(row, "Mix & Master"), (QStringList{"Use output priority", "Mix & Master"}));
     ASSERT_TRUE(waitForRequests("/app-routes/set"));
     EXPECT_EQ(lastBody("/app-routes/set")["output_uid"].toString(), "mix");
 }

@@ -1,11 +1,11 @@
 #include "MenuTesting.h"
 #include "support/FindChild.h"
 
+#include "kit/DeviceMenuItem.h"
 #include "kit/LW.h"
 #include "kit/LWPopover.h"
 #include "kit/LWText.h"
 #include "kit/MenuDivider.h"
-#include "menus/DeviceMenuItem.h"
 #include "menus/DevicePicker.h"
 
 #include <QVBoxLayout>

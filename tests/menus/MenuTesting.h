@@ -3,7 +3,11 @@
 // racks (tests add what they need through state()), and the lists in bodies.
 #pragma once
 
+#include "support/FindChild.h"
 #include "support/ViewTesting.h"
+
+#include "kit/DeviceMenuItem.h"
+#include "kit/LWChoiceList.h"
 
 #include <QJsonArray>
 
@@ -26,6 +30,21 @@ protected:
             list << item.toInteger();
         return list;
     }
+    // The entries of the open list of choices named `name` that hangs from
+    // `anchor`, in order; empty when no such list is open.
+    static QList<DeviceMenuItem*> listEntries(const QWidget* anchor, const char* name)
+    {
+        LWChoiceList* list = childIfAny<LWChoiceList>(anchor->window(), name);
+        return list ? childrenInLayoutOrder<DeviceMenuItem>(list) : QList<DeviceMenuItem*>();
+    }
+    static QStringList titles(const QList<DeviceMenuItem*>& entries)
+    {
+        QStringList shown;
+        for (const DeviceMenuItem* entry : entries)
+            shown << entry->title();
+        return shown;
+    }
+
     static QStringList stringList(const QJsonValue& value)
     {
         QStringList list;

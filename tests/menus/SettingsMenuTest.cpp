@@ -9,11 +9,10 @@
 #include "menus/SettingsPrioritySection.h"
 #include "menus/SettingsTempoSection.h"
 
-#include <QMenu>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -52,28 +51,24 @@ protected:
         return rows;
     }
 
-    // Opens the "Add" pull-down, hands its item titles to `inspect` and, if
-    // `choose` names one, picks it with the keyboard; otherwise closes it.
+    // Opens the "Add" pull-down, takes its item titles and, if `choose` names
+    // one, picks it with the keyboard; otherwise closes it with a second click.
     QStringList openAddMenu(SettingsMenu& menu, const QString& choose = {})
     {
-        QStringList titles;
-        QTimer::singleShot(100, [&] {
-            QMenu* popup = child<QMenu>(&menu, "priorityAddMenu");
-            for (QAction* action : popup->actions())
-                titles << action->text();
-            if (!choose.isEmpty()) {
-                for (QAction* action : popup->actions())
-                    if (action->text() == choose) {
-                        popup->setActiveAction(action);
-                        QTest::keyClick(popup, Qt::Key_Return);
-                        return;
-                    }
-            }
-            popup->close();
-        });
-        click(child<QToolButton>(&menu, "priorityAdd"));
+        auto* add = child<QAbstractButton>(&menu, "priorityAdd");
+        click(add);
+        EXPECT_NE(childIfAny<LWChoiceList>(menu.window(), "priorityAddMenu"), nullptr) << "the list opens";
+        const QStringList shown = titles(listEntries(&menu, "priorityAddMenu"));
+        if (const qsizetype at = shown.indexOf(choose); !choose.isEmpty() && at >= 0) {
+            auto* list = child<LWChoiceList>(menu.window(), "priorityAddMenu");
+            for (qsizetype i = 0; i <= at; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            click(add);
+        }
         settle();
-        return titles;
+        return shown;
     }
 };
 

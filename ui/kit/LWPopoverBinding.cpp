@@ -45,10 +45,6 @@ void LWPopoverBinding::setShown(bool shown)
 
 void LWPopoverBinding::toggle()
 {
-    // A click whose press has just closed the pop-up from outside (a
-    // platform that hands that press on) must not open it again.
-    if (m_justClosed)
-        return;
     setShown(!m_shown);
 }
 

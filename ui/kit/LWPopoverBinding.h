@@ -1,9 +1,10 @@
 // The binding between a view's "shown" flag and the pop-up that hangs from one
 // of its controls: setShown(true) builds the content and opens an LWPopover,
 // setShown(false) closes it, and a pop-up closed from outside (a click
-// elsewhere, Escape) clears the flag. toggle() is the control's click: a click
-// on the control while its pop-up is open only closes it, even where the
-// platform hands the closing press on to the control. Each pop-up takes the
+// elsewhere, Escape) clears the flag. toggle() is the control's click. A click
+// on the control while its pop-up is open only closes it: the press that
+// closed the pop-up never reaches the control, even where the platform hands
+// it on, so the control's click cannot open it again. Each pop-up takes the
 // binding's object name. Main thread only.
 #pragma once
 

@@ -1,12 +1,13 @@
 #include "menus/AppMixerRow.h"
 
 #include "engine/ApiClient.h"
+#include "engine/DeviceLookup.h"
 #include "kit/AppIconView.h"
 #include "kit/LW.h"
 #include "kit/LWAddLabel.h"
+#include "kit/LWChoiceMenu.h"
 #include "kit/LWFonts.h"
 #include "kit/LWMiniMeter.h"
-#include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWReadoutText.h"
@@ -17,8 +18,6 @@
 #include "kit/WrappingText.h"
 #include "racks/PluginPickerView.h"
 
-#include <QMenu>
-
 #include <cmath>
 #include <cstring>
 
@@ -26,12 +25,6 @@ namespace {
 constexpr double kRemovalVolume = 0.999;
 constexpr double kDefaultVolume = 1.0;
 constexpr int kOutputLabelMaxWidth = 90;
-
-QString literalMenuText(QString text)
-{
-    // Names are shown as they are: an ampersand is not a mnemonic mark.
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 }  // namespace
 
 AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
@@ -58,10 +51,9 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     m_outputButton = new LWPlainButton(m_outputLabel);
     m_outputButton->setObjectName(QStringLiteral("outputMenuButton"));
     m_outputButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    m_outputMenu = new QMenu(this);
-    m_outputMenu->setObjectName(QStringLiteral("outputMenu"));
-    lwStyleMenu(m_outputMenu);
-    connect(m_outputButton, &QAbstractButton::clicked, this, &AppMixerRow::openOutputMenu);
+    m_outputMenu = new LWChoiceMenu(m_outputButton, Qt::BottomEdge, QStringLiteral("outputMenu"),
+                                    [this] { return outputChoices(); });
+    m_outputMenu->setObjectName(QStringLiteral("outputMenuPopover"));
     nameLine->addWidget(m_outputButton);
     m_muteSymbol = new LWSymbol(QStringLiteral("speaker.wave.2.fill"), 10, LW::textSecondary);
     m_muteSymbol->setObjectName(QStringLiteral("muteSymbol"));
@@ -121,6 +113,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
 
     connect(&m_api, &ApiClient::appRoutesChanged, this, &AppMixerRow::refresh);
     connect(&m_api, &ApiClient::devicesChanged, this, &AppMixerRow::refresh);
+    connect(&m_api, &ApiClient::devicesChanged, m_outputMenu, &LWChoiceMenu::refresh);
     connect(&m_api, &ApiClient::outputPriorityChanged, this, &AppMixerRow::refresh);
     refresh();
 }
@@ -160,11 +153,8 @@ QString AppMixerRow::outputNameOf(const AppRouteInfo* current) const
     const QString uid = current ? current->outputUID : QString();
     if (uid.isEmpty())
         return m_api.outputPriority().isEmpty() ? QStringLiteral("Default") : QStringLiteral("Priority");
-    if (const auto& devices = m_api.devices())
-        for (const DeviceList::Device& device : devices->devices)
-            if (device.uid == uid)
-                return device.name;
-    return QStringLiteral("Output");
+    const DeviceList::Device* device = deviceWithUid(m_api.devices(), uid);
+    return device ? device->name : QStringLiteral("Output");
 }
 
 bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted, const std::optional<AppRouteInfo>& route)
@@ -265,18 +255,14 @@ void AppMixerRow::rebuildChips(const QStringList& plugins)
     }
 }
 
-void AppMixerRow::openOutputMenu()
+QList<LWChoice> AppMixerRow::outputChoices()
 {
-    m_outputMenu->clear();
-    QAction* priority = m_outputMenu->addAction(tr("Use output priority"));
-    connect(priority, &QAction::triggered, this, [this] { set(QString(), std::nullopt, std::nullopt); });
+    // No entry is marked: the label above already names the current output.
+    QList<LWChoice> choices{{tr("Use output priority"), false, [this] { set(QString(), std::nullopt, std::nullopt); }}};
     if (const auto& devices = m_api.devices())
-        for (const DeviceList::Device& device : devices->devices) {
-            QAction* action = m_outputMenu->addAction(literalMenuText(device.name));
-            const QString uid = device.uid;
-            connect(action, &QAction::triggered, this, [this, uid] { set(uid, std::nullopt, std::nullopt); });
-        }
-    m_outputMenu->popup(m_outputButton->mapToGlobal(QPoint(0, m_outputButton->height())));
+        for (const DeviceList::Device& device : devices->devices)
+            choices.append({device.name, false, [this, uid = device.uid] { set(uid, std::nullopt, std::nullopt); }});
+    return choices;
 }
 
 void AppMixerRow::openPicker()

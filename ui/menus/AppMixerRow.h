@@ -9,6 +9,7 @@
 
 #include "engine/EngineRecords.h"
 #include "engine/RunningApp.h"
+#include "kit/LWChoiceList.h"
 #include "kit/LWPopover.h"
 #include "kit/LWPopoverBinding.h"
 #include "kit/RoundedBox.h"
@@ -21,12 +22,12 @@
 class ApiClient;
 class AppIconView;
 class LWSlider;
+class LWChoiceMenu;
 class LWMiniMeter;
 class LWPlainButton;
 class LWSymbol;
 class LWText;
 class WrappingText;
-class QMenu;
 class QVBoxLayout;
 
 class AppMixerRow : public RoundedBox {
@@ -69,7 +70,7 @@ private:
     const AppRouteInfo* routeInClient() const;
     QString outputNameOf(const AppRouteInfo* route) const;
     void rebuildChips(const QStringList& plugins);
-    void openOutputMenu();
+    QList<LWChoice> outputChoices();
     void openPicker();
     void setNotice(std::optional<QString> notice);
     QCoro::Task<> sendUpdate(RunningApp app, QString output, double volume, bool muted);
@@ -86,7 +87,7 @@ private:
     LWText* m_name = nullptr;
     LWPlainButton* m_outputButton = nullptr;
     LWText* m_outputLabel = nullptr;
-    QMenu* m_outputMenu = nullptr;
+    LWChoiceMenu* m_outputMenu = nullptr;
     LWPlainButton* m_muteButton = nullptr;
     LWSymbol* m_muteSymbol = nullptr;
     LWSlider* m_slider = nullptr;

@@ -6,19 +6,15 @@
 #pragma once
 
 #include "engine/EngineRecords.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "kit/LWChoiceList.h"
+#include "kit/LWPlainButton.h"
 
 #include <functional>
 
-class DeviceMenuItem;
-class LWPopoverBinding;
-class LWSymbol;
+class LWChoiceMenu;
 class LWText;
-class QVBoxLayout;
 
-class DevicePicker : public QWidget {
+class DevicePicker : public LWPlainButton {
     Q_OBJECT
 public:
     // Receives the chosen device's uid, or "" for "System Default".
@@ -27,7 +23,6 @@ public:
     // devices: the engine's output devices (only its list is used, not its
     // `current`); current: uid of the device in use, "" for the system default.
     DevicePicker(DeviceList devices, QString current, OnSelect onSelect, QWidget* parent = nullptr);
-    ~DevicePicker() override;
 
     // The caller passes new values whenever the engine reports them.
     void setDevices(DeviceList devices);
@@ -44,24 +39,14 @@ public:
     bool isMenuShown() const;
     void setMenuShown(bool shown);
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     void refreshCapsule();
-    void rebuildMenu();
-    void choose(const QString& uid);
+    QList<LWChoice> choices() const;
 
     DeviceList m_devices;
     QString m_current;
     OnSelect m_onSelect;
 
     LWText* m_caption = nullptr;
-    LWPopoverBinding* m_menuPopup = nullptr;
-    QPointer<QWidget> m_menu;
-    bool m_pressOpened = false;
+    LWChoiceMenu* m_menu = nullptr;
 };

@@ -1,48 +1,24 @@
 #include "menus/SettingsPrioritySection.h"
 
 #include "engine/ApiClient.h"
+#include "engine/DeviceLookup.h"
 #include "kit/LW.h"
+#include "kit/LWChoiceMenu.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
-#include "kit/LWPanelLook.h"
+#include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
 #include "kit/WrappingText.h"
 #include "menus/SettingsPriorityRow.h"
-
-#include <QMenu>
-#include <QToolButton>
 
 namespace {
 
 // The shown name of a priority entry: the first device with that uid, else the uid.
 QString entryName(const ApiClient& api, const QString& uid)
 {
-    if (const auto& devices = api.devices())
-        for (const DeviceList::Device& device : devices->devices)
-            if (device.uid == uid)
-                return device.name;
-    return uid;
-}
-
-// "Add", a text button that opens its menu at once.
-QToolButton* addButton(const QString& text, QMenu*& menu)
-{
-    auto* add = new QToolButton;
-    add->setObjectName(QStringLiteral("priorityAdd"));
-    add->setText(text);
-    add->setFont(lwSystemFont(9));
-    add->setAutoRaise(true);
-    add->setPopupMode(QToolButton::InstantPopup);
-    add->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    add->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0 2px; }"
-                                      "QToolButton::menu-indicator { image: none; width: 0; }")
-                           .arg(LW::copperBright.name()));
-    menu = new QMenu(add);
-    menu->setObjectName(QStringLiteral("priorityAddMenu"));
-    lwStyleMenu(menu);
-    add->setMenu(menu);
-    return add;
+    const DeviceList::Device* device = deviceWithUid(api.devices(), uid);
+    return device ? device->name : uid;
 }
 
 }  // namespace
@@ -58,8 +34,13 @@ SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* par
     auto* header = lwHStack(nullptr, 8);
     header->addWidget(new LWText(tr("Preferred outputs"), lwSystemFont(10, QFont::Medium), LW::textSecondary));
     lwFlexibleSpace(header);
-    header->addWidget(addButton(tr("Add"), m_addMenu));
-    connect(m_addMenu, &QMenu::aboutToShow, this, &SettingsPrioritySection::rebuildAddMenu);
+    auto* add = new LWPlainButton(new LWText(tr("Add"), lwSystemFont(9), LW::copperBright));
+    add->setObjectName(QStringLiteral("priorityAdd"));
+    add->setAccessibleName(tr("Add"));
+    m_addMenu =
+        new LWChoiceMenu(add, Qt::BottomEdge, QStringLiteral("priorityAddMenu"), [this] { return addChoices(); });
+    m_addMenu->setObjectName(QStringLiteral("priorityAddPopover"));
+    header->addWidget(add);
     outputs->addLayout(header);
     outputs->addWidget(new WrappingText(tr("Apps on Priority use the first connected device here."), lwSystemFont(8),
                                         LW::textTertiary));
@@ -69,10 +50,9 @@ SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* par
 
     connect(&m_api, &ApiClient::outputPriorityChanged, this, &SettingsPrioritySection::rebuildRows);
     connect(&m_api, &ApiClient::devicesChanged, this, &SettingsPrioritySection::rebuildRows);
-    connect(&m_api, &ApiClient::devicesChanged, this, &SettingsPrioritySection::rebuildAddMenu);
-    connect(&m_api, &ApiClient::outputPriorityChanged, this, &SettingsPrioritySection::rebuildAddMenu);
+    connect(&m_api, &ApiClient::devicesChanged, m_addMenu, &LWChoiceMenu::refresh);
+    connect(&m_api, &ApiClient::outputPriorityChanged, m_addMenu, &LWChoiceMenu::refresh);
     rebuildRows();
-    rebuildAddMenu();
 }
 
 SettingsPrioritySection::~SettingsPrioritySection() = default;
@@ -119,29 +99,23 @@ void SettingsPrioritySection::rebuildRows()
         });
 }
 
-void SettingsPrioritySection::rebuildAddMenu()
+QList<LWChoice> SettingsPrioritySection::addChoices()
 {
-    // The client re-reads every second; an open menu keeps its items (and the
-    // user's highlighted one) and is rebuilt the next time it opens.
-    if (m_addMenu->isVisible())
-        return;
-    m_addMenu->clear();
+    QList<LWChoice> choices;
     const auto& devices = m_api.devices();
     if (!devices)
-        return;
+        return choices;
     const QList<QString>& priority = m_api.outputPriority();
     for (const DeviceList::Device& device : devices->devices) {
         if (priority.contains(device.uid))
             continue;
-        // Device names are literal: an ampersand is not a mnemonic mark.
-        QAction* action = m_addMenu->addAction(QString(device.name).replace(QLatin1Char('&'), QLatin1String("&&")));
-        const QString uid = device.uid;
-        connect(action, &QAction::triggered, this, [this, uid] {
-            QList<QString> uids = m_api.outputPriority();
-            uids.append(uid);
-            sendPriority(uids);
-        });
+        choices.append({device.name, false, [this, uid = device.uid] {
+                            QList<QString> uids = m_api.outputPriority();
+                            uids.append(uid);
+                            sendPriority(uids);
+                        }});
     }
+    return choices;
 }
 
 void SettingsPrioritySection::moveUp(int position)

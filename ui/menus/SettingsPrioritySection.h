@@ -4,6 +4,8 @@
 // list built from the client's as it is at the press. Main thread only.
 #pragma once
 
+#include "kit/LWChoiceList.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -11,7 +13,7 @@
 #include <optional>
 
 class ApiClient;
-class QMenu;
+class LWChoiceMenu;
 struct SettingsPriorityRows;
 
 class SettingsPrioritySection : public QWidget {
@@ -28,13 +30,13 @@ public:
 
 private:
     void rebuildRows();
-    void rebuildAddMenu();
+    QList<LWChoice> addChoices();
     void moveUp(int position);
     void moveDown(int position);
     void remove(int position);
     QCoro::Task<> sendPriority(QList<QString> uids);
 
     ApiClient& m_api;
-    QMenu* m_addMenu = nullptr;
+    LWChoiceMenu* m_addMenu = nullptr;
     std::unique_ptr<SettingsPriorityRows> m_rows;
 };

@@ -1,4 +1,4 @@
-#include "menus/DeviceMenuItem.h"
+#include "kit/DeviceMenuItem.h"
 
 #include "kit/LW.h"
 #include "kit/LWFonts.h"

@@ -1,6 +1,6 @@
-// One entry of the device picker's list: the title, in the accent colour with
-// a check mark when it is the device in use. The whole rectangle takes the
-// click. Main thread only.
+// One entry of a list of choices (the device picker's and every other list
+// pop-up of the panel): the title, in the accent colour with a check mark when
+// it is the selected one. The whole rectangle takes the click. Main thread only.
 #pragma once
 
 #include "kit/LWPlainButton.h"

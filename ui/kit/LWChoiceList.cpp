@@ -1,0 +1,116 @@
+#include "kit/LWChoiceList.h"
+
+#include "kit/DeviceMenuItem.h"
+#include "kit/LW.h"
+#include "kit/LWStacks.h"
+#include "kit/MenuDivider.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+LWChoiceList::LWChoiceList(QList<LWChoice> choices, Look look, std::function<void(int)> onChoose, QWidget* parent)
+    : QWidget(parent), m_choices(std::move(choices)), m_look(look), m_onChoose(std::move(onChoose))
+{
+    m_stack = lwVStack(this, 0, QMargins(0, 4, 0, 4));
+    if (m_look.width > 0)
+        setFixedWidth(m_look.width);
+    setFocusPolicy(Qt::StrongFocus);
+    rebuild();
+}
+
+void LWChoiceList::setChoices(QList<LWChoice> choices)
+{
+    const auto shown = [](const QList<LWChoice>& list) {
+        QList<std::pair<QString, bool>> titles;
+        for (const LWChoice& choice : list)
+            titles.append({choice.title, choice.selected});
+        return titles;
+    };
+    const bool same = shown(choices) == shown(m_choices);
+    m_choices = std::move(choices);
+    // An unchanged list keeps its entries, and so the highlight and a press
+    // in progress; only what choosing does is new.
+    if (!same)
+        rebuild();
+}
+
+void LWChoiceList::rebuild()
+{
+    while (QLayoutItem* item = m_stack->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Deleted later: the entry being clicked may be the one that asked for this.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_items.clear();
+    for (int i = 0; i < m_choices.size(); ++i) {
+        auto* item = new DeviceMenuItem(
+            m_choices[i].title, m_choices[i].selected,
+            [this, i] {
+                if (m_onChoose)
+                    m_onChoose(i);
+            },
+            this);
+        m_stack->addWidget(item);
+        m_items.append(item);
+        if (m_look.dividers)
+            m_stack->addWidget(new MenuDivider(0.2, this));
+    }
+    m_highlight = std::min(m_highlight, int(m_items.size()) - 1);
+    update();
+}
+
+void LWChoiceList::highlight(int index)
+{
+    if (m_items.isEmpty())
+        return;
+    m_highlight = std::clamp(index, 0, int(m_items.size()) - 1);
+    update();
+}
+
+void LWChoiceList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Down:
+        highlight(m_highlight + 1);
+        break;
+    case Qt::Key_Up:
+        highlight(m_highlight < 0 ? int(m_items.size()) - 1 : m_highlight - 1);
+        break;
+    case Qt::Key_Home:
+        highlight(0);
+        break;
+    case Qt::Key_End:
+        highlight(int(m_items.size()) - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_highlight >= 0 && m_onChoose)
+            m_onChoose(m_highlight);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void LWChoiceList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The keys go to the list as soon as its pop-up opens.
+    setFocus(Qt::PopupFocusReason);
+}
+
+void LWChoiceList::paintEvent(QPaintEvent*)
+{
+    if (m_highlight < 0 || m_highlight >= m_items.size())
+        return;
+    QPainter p(this);
+    p.fillRect(m_items[m_highlight]->geometry(), LW::withOpacity(LW::copper, 0.25));
+}
