@@ -15,6 +15,7 @@ PresetNameField::PresetNameField(QWidget* parent) : QWidget(parent), m_edit(new 
     row->addWidget(m_edit);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(tr("Name"));
+    m_edit->setAccessibleName(m_edit->placeholderText());
     m_edit->setFont(lwSystemFont(11));
     m_edit->setTextMargins(0, 0, 0, 0);
     QPalette palette = m_edit->palette();

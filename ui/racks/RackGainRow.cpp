@@ -1,6 +1,7 @@
 #include "racks/RackGainRow.h"
 
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWFonts.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
@@ -24,6 +25,7 @@ constexpr qreal kTrack = 3;
 // a write, and the release ends the edit. It takes no focus and ignores the
 // wheel, so no value ever changes outside an edit.
 class GainSlider : public QAbstractSlider {
+    Q_OBJECT
 public:
     explicit GainSlider(QWidget* parent) : QAbstractSlider(parent)
     {
@@ -115,6 +117,7 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     caption->setElideMode(Qt::ElideNone);
     m_slider = new GainSlider(this);
     m_slider->setObjectName(QStringLiteral("gainSlider"));
+    lwSetAccessibleCaption(m_slider, caption);
     m_readout = new LWText(QString(), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
     m_readout->setFixedWidth(44);
     m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -179,3 +182,5 @@ void RackGainRow::showCurrent()
     m_slider->setSliderPosition(int(std::lround(clamped * kUnitsPerDb)));
     m_slider->update();
 }
+
+#include "RackGainRow.moc"
