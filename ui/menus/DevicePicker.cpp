@@ -42,7 +42,6 @@ DevicePicker::DevicePicker(DeviceList devices, QString current, OnSelect onSelec
     row->addWidget(m_caption);
     row->addWidget(new LWSymbol(QStringLiteral("chevron.down"), 7, LW::textTertiary));
     setFixedHeight(kCapsuleHeight);
-    setAccessibleName(tr("Output device"));
     m_menu = new LWChoiceMenu(this, Qt::BottomEdge, QStringLiteral("deviceMenu"), [this] { return choices(); },
                               {kMenuWidth, true});
     m_menu->setObjectName(QStringLiteral("deviceMenuPopover"));
