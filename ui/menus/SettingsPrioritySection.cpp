@@ -3,6 +3,7 @@
 #include "engine/ApiClient.h"
 #include "engine/DeviceLookup.h"
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWChoiceMenu.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
@@ -36,7 +37,7 @@ SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* par
     lwFlexibleSpace(header);
     auto* add = new LWPlainButton(new LWText(tr("Add"), lwSystemFont(9), LW::copperBright));
     add->setObjectName(QStringLiteral("priorityAdd"));
-    add->setAccessibleName(tr("Add"));
+    lwSetAccessibleRole(add, QAccessible::ButtonMenu);
     m_addMenu =
         new LWChoiceMenu(add, Qt::BottomEdge, QStringLiteral("priorityAddMenu"), [this] { return addChoices(); });
     m_addMenu->setObjectName(QStringLiteral("priorityAddPopover"));
