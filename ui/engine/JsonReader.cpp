@@ -159,11 +159,6 @@ double nearestDouble(const NumberText& n)
     return value;
 }
 
-bool isWhitespace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
 // ---- Parsers ----------------------------------------------------------------
 
 // Replies up to this size share their thread's parser, which keeps the
@@ -268,14 +263,6 @@ bool JsonReader::null(Value& value)
     return value.is_null().get(isNull) == SUCCESS && isNull;
 }
 
-std::string_view JsonReader::token(Value& value)
-{
-    std::string_view text = value.raw_json_token();
-    while (!text.empty() && isWhitespace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool JsonReader::number(Value& value, Number& out)
 {
     const std::string_view literal = token(value);
@@ -314,10 +301,17 @@ QString JsonReader::text(std::string_view utf8)
     constexpr std::size_t longest = 48;
     if (utf8.size() > longest)
         return toQString(utf8);
-    std::size_t hash = utf8.size();
-    for (const char c : utf8)
-        hash = hash * 31 + static_cast<unsigned char>(c);
-    Recent& recent = m_recent[hash % m_recent.size()];
+    // Length, first and last eight bytes: enough to tell a reply's texts apart.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (utf8.size() >= sizeof head) {
+        std::memcpy(&head, utf8.data(), sizeof head);
+        std::memcpy(&tail, utf8.data() + utf8.size() - sizeof tail, sizeof tail);
+    } else {
+        std::memcpy(&head, utf8.data(), utf8.size());
+    }
+    const std::uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ utf8.size();
+    Recent& recent = m_recent[(hash >> 32) % m_recent.size()];
     if (!recent.filled || recent.utf8 != utf8) {
         recent.utf8 = utf8;
         recent.text = toQString(utf8);

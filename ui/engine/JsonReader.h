@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 class JsonReader {
 public:
@@ -79,6 +81,20 @@ public:
     bool null(Value& value);
     bool string(Value& value, QString& out)
     {
+        // Without a backslash the text is the string: simdjson checked its
+        // UTF-8 and control characters with the whole text, and only escapes
+        // remain to be checked and unescaped. The string is still stepped
+        // over: left behind, simdjson would take it and a colon after it for
+        // an object's key.
+        const std::string_view quoted = token(value);
+        if (quoted.size() >= 2 && quoted.back() == '"' &&
+            !std::memchr(quoted.data() + 1, '\\', quoted.size() - 2)) {
+            simdjson::ondemand::raw_json_string stepped;
+            if (value.get_raw_json_string().get(stepped) != simdjson::SUCCESS)
+                return false;
+            out = text(quoted.substr(1, quoted.size() - 2));
+            return true;
+        }
         std::string_view utf8;
         if (value.get_string().get(utf8) != simdjson::SUCCESS)
             return false;
@@ -87,6 +103,15 @@ public:
     }
     // Whether the text may nest one container more below `depth` containers.
     static bool mayEnter(int depth) { return depth < maxDepth; }
+    // A scalar's text in the reply, as simdjson delimited it.
+    std::string_view token(Value& value)
+    {
+        std::string_view text = value.raw_json_token();
+        while (!text.empty() && isWhitespace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+    static bool isWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
     // The fast answer for the kinds of field the replies mostly hold; the
     // literal decides where simdjson's int64 or double cannot.
     bool number(Value& value, Number& out);
@@ -141,7 +166,6 @@ private:
         return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
     }
     bool rootScalar(Kind kind, Sink& sink);
-    std::string_view token(Value& value);
     bool wholeFromLiteral(Value& value, std::optional<std::int64_t>& out);
     bool doubleFromLiteral(Value& value, double& out);
     // A string's text, shared with earlier equal short strings of the text:
@@ -191,12 +215,18 @@ template<typename Each> bool JsonReader::members(Value& value, Each&& each)
     simdjson::ondemand::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS)
         return false;
-    for (auto field : object) {
-        std::string_view key;
-        if (field.unescaped_key().get(key) != simdjson::SUCCESS)
+    for (auto result : object) {
+        simdjson::ondemand::field field;
+        if (std::move(result).get(field) != simdjson::SUCCESS)
             return false;
-        Value member;
-        if (field.value().get(member) != simdjson::SUCCESS || !each(key, member))
+        // A key without a backslash is its own text; simdjson found its
+        // closing quote, so the search stays inside the text.
+        const char* raw = field.key().raw();
+        const char* end = static_cast<const char*>(std::memchr(raw, '"', std::size_t(m_textEnd - raw)));
+        std::string_view key(raw, std::size_t(end - raw));
+        if (std::memchr(raw, '\\', key.size()) && field.unescaped_key().get(key) != simdjson::SUCCESS)
+            return false;
+        if (!each(key, field.value()))
             return false;
     }
     return true;
