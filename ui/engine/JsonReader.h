@@ -68,65 +68,20 @@ public:
     // The kind of `value`, counting it as one more value of the text; nothing
     // once the text holds too many values or when the value is no JSON value
     // at all. Every value is looked at through this exactly once.
-    std::optional<Kind> kind(Value& value)
-    {
-        Kind type;
-        if (++m_values > maxValues || value.type().get(type) != simdjson::SUCCESS)
-            return std::nullopt;
-        return type;
-    }
-
-    // Read a value kind() said was of this kind. False on a broken value.
-    bool boolean(Value& value, bool& out) { return value.get_bool().get(out) == simdjson::SUCCESS; }
-    bool null(Value& value);
-    bool string(Value& value, QString& out)
-    {
-        // Without a backslash the text is the string: simdjson checked its
-        // UTF-8 and control characters with the whole text, and only escapes
-        // remain to be checked and unescaped. The string is still stepped
-        // over: left behind, simdjson would take it and a colon after it for
-        // an object's key.
-        const std::string_view quoted = token(value);
-        if (quoted.size() >= 2 && quoted.back() == '"' &&
-            !std::memchr(quoted.data() + 1, '\\', quoted.size() - 2)) {
-            simdjson::ondemand::raw_json_string stepped;
-            if (value.get_raw_json_string().get(stepped) != simdjson::SUCCESS)
-                return false;
-            out = text(quoted.substr(1, quoted.size() - 2));
-            return true;
-        }
-        std::string_view utf8;
-        if (value.get_string().get(utf8) != simdjson::SUCCESS)
-            return false;
-        out = text(utf8);
-        return true;
-    }
+    std::optional<Kind> kind(Value& value);
     // Whether the text may nest one container more below `depth` containers.
     static bool mayEnter(int depth) { return depth < maxDepth; }
-    // A scalar's text in the reply, as simdjson delimited it.
-    std::string_view token(Value& value)
-    {
-        std::string_view text = value.raw_json_token();
-        while (!text.empty() && isWhitespace(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
-    static bool isWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-    // The fast answer for the kinds of field the replies mostly hold; the
-    // literal decides where simdjson's int64 or double cannot.
+
+    // Read a value kind() said was of this kind. False on a broken value.
+    bool boolean(Value& value, bool& out);
+    bool null(Value& value);
+    bool string(Value& value, QString& out);
     bool number(Value& value, Number& out);
-    bool wholeNumber(Value& value, std::optional<std::int64_t>& out)
-    {
-        std::int64_t whole = 0;
-        if (value.get_int64().get(whole) != simdjson::SUCCESS)
-            return wholeFromLiteral(value, out);
-        out = whole;
-        return true;
-    }
-    bool doubleNumber(Value& value, double& out)
-    {
-        return value.get_double().get(out) == simdjson::SUCCESS || doubleFromLiteral(value, out);
-    }
+    // The same for the fields the replies mostly hold: simdjson's int64 or
+    // double where it reads the number, the literal where it cannot. A
+    // number that is no whole number within int64 gives no `out`.
+    bool wholeNumber(Value& value, std::optional<std::int64_t>& out);
+    bool doubleNumber(Value& value, double& out);
 
     // Calls `each(std::string_view key, Value&)` for every member of an
     // object, in text order; `each` reads the value and answers false to stop.
@@ -166,6 +121,9 @@ private:
         return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
     }
     bool rootScalar(Kind kind, Sink& sink);
+    // A scalar's text in the reply, as simdjson delimited it.
+    static std::string_view token(Value& value);
+    static bool isWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
     bool wholeFromLiteral(Value& value, std::optional<std::int64_t>& out);
     bool doubleFromLiteral(Value& value, double& out);
     // A string's text, shared with earlier equal short strings of the text:
@@ -173,7 +131,7 @@ private:
     QString text(std::string_view utf8);
 
     struct Recent {
-        std::string_view utf8;  // in the parser's string buffer, alive while the text is read
+        std::string_view utf8;  // in the reply or the parser's string buffer, alive while it is read
         QString text;
         bool filled = false;
     };
@@ -183,6 +141,66 @@ private:
     int m_values = 0;
     std::array<Recent, 64> m_recent;
 };
+
+// ---- Inline: read once per value of a reply -----------------------------------
+
+inline std::optional<JsonReader::Kind> JsonReader::kind(Value& value)
+{
+    Kind type;
+    if (++m_values > maxValues || value.type().get(type) != simdjson::SUCCESS)
+        return std::nullopt;
+    return type;
+}
+
+inline bool JsonReader::boolean(Value& value, bool& out)
+{
+    return value.get_bool().get(out) == simdjson::SUCCESS;
+}
+
+inline std::string_view JsonReader::token(Value& value)
+{
+    std::string_view text = value.raw_json_token();
+    while (!text.empty() && isWhitespace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+inline bool JsonReader::string(Value& value, QString& out)
+{
+    // Without a backslash the text is the string: simdjson checked its UTF-8
+    // and control characters with the whole text, and only escapes remain to
+    // be checked and unescaped. The string is still stepped over: left
+    // behind, simdjson would take it and a colon after it for an object's key.
+    const std::string_view quoted = token(value);
+    if (quoted.size() >= 2 && quoted.back() == '"' && !std::memchr(quoted.data() + 1, '\\', quoted.size() - 2)) {
+        simdjson::ondemand::raw_json_string stepped;
+        if (value.get_raw_json_string().get(stepped) != simdjson::SUCCESS)
+            return false;
+        out = text(quoted.substr(1, quoted.size() - 2));
+        return true;
+    }
+    std::string_view utf8;
+    if (value.get_string().get(utf8) != simdjson::SUCCESS)
+        return false;
+    out = text(utf8);
+    return true;
+}
+
+// A number simdjson does not read is left where it stands; simdjson steps
+// over it as one token, so what follows is still checked.
+inline bool JsonReader::wholeNumber(Value& value, std::optional<std::int64_t>& out)
+{
+    std::int64_t whole = 0;
+    if (value.get_int64().get(whole) != simdjson::SUCCESS)
+        return wholeFromLiteral(value, out);
+    out = whole;
+    return true;
+}
+
+inline bool JsonReader::doubleNumber(Value& value, double& out)
+{
+    return value.get_double().get(out) == simdjson::SUCCESS || doubleFromLiteral(value, out);
+}
 
 template<typename Body> bool JsonReader::withDocument(QByteArrayView text, Body&& body)
 {
