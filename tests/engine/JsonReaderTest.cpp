@@ -35,7 +35,6 @@ struct Tree {
         return kind == Kind::number && number.isWhole ? std::optional(number.whole) : std::nullopt;
     }
     std::optional<double> toDouble() const { return kind == Kind::number ? std::optional(number.nearest) : std::nullopt; }
-    std::optional<QString> toString() const { return kind == Kind::string ? std::optional(string) : std::nullopt; }
     // The last value under `key`, as the records take it.
     const Tree* member(std::string_view key) const
     {
@@ -135,8 +134,11 @@ bool parses(const std::string& text)
     case Reference::value_t::boolean:
         return value.toBool() == reference.get<bool>() ? ::testing::AssertionSuccess() : differ("other boolean");
     case Reference::value_t::string:
-        return value.toString() == QString::fromStdString(reference.get<std::string>()) ? ::testing::AssertionSuccess()
-                                                                                        : differ("other string");
+        // As UTF-8 bytes: QString::fromStdString would drop a leading U+FEFF
+        // from the reference's text.
+        if (value.kind != Kind::string || value.string.toUtf8().toStdString() != reference.get<std::string>())
+            return differ("other string");
+        return ::testing::AssertionSuccess();
     case Reference::value_t::number_integer:
         if (value.toInt() != reference.get<std::int64_t>())
             return differ("other integer");
@@ -294,7 +296,7 @@ TEST(JsonReading, RepliesOneByteAwayAreJudgedAndReadAsTheReferenceDoes)
     for (const char* path : {"/app-routes", "/meters", "/status", "/available", "/racks"})
         replies.push_back(engine.handle("GET", path, "").body);
     replies.push_back(R"({"s":"\u00e9\ud83c\udfb5\n\"","n":[-0.5e-3,18446744073709551615,1E400,0],"t":true})");
-    replies.push_back("[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\",null,false,{}]");
+    replies.push_back("[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\",null,false,{},\"\xEF\xBB\xBFLate\"]");
 
     std::string edits(".eE-+019\\\"\t\n ,:[]{}xunt/");
     edits += std::string("\0\x1f\x7f\x80\xBF\xC3\xE2\xED\xEF\xF0\xF4", 11);
@@ -417,7 +419,7 @@ TEST(JsonReading, MembersAndElementsKeepTheirOrderAndTheLastRepeatedKeyCounts)
     ASSERT_TRUE(value);
     ASSERT_TRUE(value->member("a"));
     EXPECT_TRUE(value->member("a")->member("c")->isNull());
-    EXPECT_EQ(value->member("b")->toString(), "x");
+    EXPECT_EQ(value->member("b")->string.toStdU16String(), u"x");
     EXPECT_EQ(value->member("z"), nullptr);
 
     const auto array = parse("[3,[1,2],[],{},4]");
