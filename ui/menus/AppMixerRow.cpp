@@ -2,7 +2,6 @@
 
 #include "engine/ApiClient.h"
 #include "kit/AppIconView.h"
-#include "kit/CopperSlider.h"
 #include "kit/LW.h"
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
@@ -10,6 +9,8 @@
 #include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
+#include "kit/LWReadoutText.h"
+#include "kit/LWSlider.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
@@ -17,8 +18,6 @@
 #include "racks/PluginPickerView.h"
 
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <cstring>
@@ -36,7 +35,7 @@ QString literalMenuText(QString text)
 }  // namespace
 
 AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
-    : QWidget(parent), m_api(client), m_app(std::move(app))
+    : RoundedBox(LW::bgRow, 7, QColor(), 1, parent), m_api(client), m_app(std::move(app))
 {
     auto* stack = lwVStack(this, 5, QMargins(8, 7, 8, 7));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,7 +76,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
 
     // Volume line.
     auto* volumeLine = lwHStack(nullptr, 7);
-    m_slider = new CopperSlider;
+    m_slider = new LWSlider;
     m_slider->setObjectName(QStringLiteral("volumeSlider"));
     m_slider->setRange(0, kVolumeSteps);
     m_slider->setSingleStep(kVolumeSteps / 1000);
@@ -176,10 +175,7 @@ bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted, co
 
 QString AppMixerRow::percentText(double volume)
 {
-    const double whole = std::trunc(volume * 100);
-    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
-        return tr("--%");
-    return tr("%1%").arg(static_cast<qlonglong>(whole));
+    return tr("%1%").arg(lwWholeNumber(volume * 100));
 }
 
 void AppMixerRow::set(std::optional<QString> output, std::optional<double> volume, std::optional<bool> muted)
@@ -197,15 +193,6 @@ void AppMixerRow::set(std::optional<QString> output, std::optional<double> volum
 void AppMixerRow::addEffect(AvailablePlugin plugin)
 {
     runAddEffect(std::move(plugin));
-}
-
-void AppMixerRow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 7, 7);
-    p.fillPath(shape, LW::bgRow);
 }
 
 void AppMixerRow::refresh()
