@@ -20,6 +20,7 @@ public:
     static LWPopover* show(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
 
     QWidget* content() const { return m_content; }
+    QWidget* anchor() const { return m_anchor; }
     Qt::Edge edge() const { return m_edge; }
     static constexpr int kArrowHeight = 7;
     static constexpr int kArrowWidth = 14;

@@ -3,6 +3,7 @@
 #include "engine/ApiClient.h"
 #include "kit/AppIconView.h"
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
 #include "kit/LWMiniMeter.h"
@@ -78,6 +79,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     auto* volumeLine = lwHStack(nullptr, 7);
     m_slider = new LWSlider;
     m_slider->setObjectName(QStringLiteral("volumeSlider"));
+    lwSetAccessibleCaption(m_slider, m_name);
     m_slider->setRange(0, kVolumeSteps);
     m_slider->setSingleStep(kVolumeSteps / 1000);
     m_slider->setPageStep(kVolumeSteps / 10);

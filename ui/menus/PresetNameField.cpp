@@ -15,6 +15,7 @@ PresetNameField::PresetNameField(QWidget* parent)
     row->addWidget(m_edit);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(tr("Name"));
+    m_edit->setAccessibleName(m_edit->placeholderText());
     m_edit->setFont(lwSystemFont(11));
     m_edit->setTextMargins(0, 0, 0, 0);
     lwStyleTextField(m_edit, LW::withOpacity(LW::textPrimary, 0.3));

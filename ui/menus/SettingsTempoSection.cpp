@@ -2,6 +2,7 @@
 
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWFonts.h"
 #include "kit/LWReadoutText.h"
 #include "kit/LWSlider.h"
@@ -15,12 +16,14 @@ SettingsTempoSection::SettingsTempoSection(ApiClient& client, double bpm, QWidge
     : QWidget(parent), m_api(client), m_bpm(bpm)
 {
     auto* tempo = lwVStack(this, 6);
-    tempo->addWidget(new LWText(tr("Host tempo"), lwSystemFont(10, QFont::Medium), LW::textSecondary));
+    auto* title = new LWText(tr("Host tempo"), lwSystemFont(10, QFont::Medium), LW::textSecondary);
+    tempo->addWidget(title);
     tempo->addWidget(new WrappingText(tr("Sent to tempo-synced plugins (delay sync, LFO sync)."), lwSystemFont(9),
                                       LW::textTertiary));
     auto* tempoRow = lwHStack(nullptr, 8);
     m_slider = new LWSlider;
     m_slider->setObjectName(QStringLiteral("tempoSlider"));
+    lwSetAccessibleCaption(m_slider, title);
     m_slider->setRange(40, 300);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(10);

@@ -74,6 +74,7 @@ QWidget* PluginPickerView::makeSearchRow()
     field->setObjectName(QStringLiteral("searchField"));
     field->setFrame(false);
     field->setPlaceholderText(tr("Search plugins..."));
+    field->setAccessibleName(field->placeholderText());
     field->setFont(lwSystemFont(11));
     field->setTextMargins(0, 0, 0, 0);
     lwStyleTextField(field, LW::textTertiary);

@@ -1,6 +1,7 @@
 #include "racks/RackGainRow.h"
 
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWFonts.h"
 #include "kit/LWReadoutText.h"
 #include "kit/LWSlider.h"
@@ -27,6 +28,7 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     caption->setFixedWidth(18);
     caption->setElideMode(Qt::ElideNone);
     m_slider = new LWSlider(10, this);
+    lwSetAccessibleCaption(m_slider, caption);
     m_slider->setObjectName(QStringLiteral("gainSlider"));
     m_slider->setRange(int(kMinimum) * kUnitsPerDb, int(kMaximum) * kUnitsPerDb);
     m_slider->setDragOnly(true);
