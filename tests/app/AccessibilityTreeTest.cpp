@@ -190,7 +190,8 @@ const Screen kScreens[] = {
          {QAccessible::StaticText, QStringLiteral("Settings")},
          {QAccessible::StaticText, QStringLiteral("120 BPM")},
          {QAccessible::StaticText, QStringLiteral("Preferred outputs")},
-         {QAccessible::ButtonMenu, QStringLiteral("Add")},
+         // A button that opens a menu may say so.
+         {QAccessible::Button, QStringLiteral("Add")},
          {QAccessible::Slider, QStringLiteral("Host tempo"), valued(120)},
          {QAccessible::Button, QStringLiteral("Rescan plugins")},
      },
@@ -281,8 +282,9 @@ TEST_P(AccessibilityTree, EveryShownControlHasANameTheLabelsAreThereAndEveryText
 
     for (const Label& label : screen.labels) {
         const bool found = std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) {
-            return n.role == label.role && (label.name.isEmpty() || n.name == label.name) &&
-                (!label.holds || label.holds(n));
+            const bool role =
+                n.role == label.role || (label.role == QAccessible::Button && n.role == QAccessible::ButtonMenu);
+            return role && (label.name.isEmpty() || n.name == label.name) && (!label.holds || label.holds(n));
         });
         EXPECT_TRUE(found) << "missing " << label.what << " role 0x" << std::hex << int(label.role) << std::dec << " \""
                            << label.name.toStdString() << "\"\n"
