@@ -254,7 +254,8 @@ TEST_F(WaylandSession, ShowUIBringsThePanelAboveACoveringWindow)
 }
 
 // The pop-ups of the controls nearest the panel's bottom, with the panel
-// dragged to the bottom of the screen.
+// dragged to the bottom of the screen: on the platform the program picks, and
+// on Wayland itself (no X11 server), where it cannot know where the panel is.
 struct PopupCase {
     const char* name;
     std::function<QWidget*(QWidget* panel)> find;
@@ -264,7 +265,7 @@ void PrintTo(const PopupCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class WaylandSessionPopup : public WaylandSession, public ::testing::WithParamInterface<PopupCase> {
+class WaylandSessionPopup : public WaylandSession, public ::testing::WithParamInterface<std::tuple<PopupCase, bool>> {
 protected:
     // Where the control is in the panel: the same view on the same engine,
     // shown here for a moment.
@@ -276,7 +277,7 @@ protected:
         FloatingPanel panel(new MixerView(client, MainTab::effects));
         showWindow(panel);
         QTest::qWait(200);
-        QWidget* anchor = GetParam().find(&panel);
+        QWidget* anchor = std::get<0>(GetParam()).find(&panel);
         return anchor ? QRect(anchor->mapTo(&panel, QPoint(0, 0)), anchor->size()) : QRect();
     }
 };
@@ -285,7 +286,7 @@ TEST_P(WaylandSessionPopup, OpensWhollyOnScreenAndClearOfItsControl)
 {
     const QRect inPanel = anchorInPanel();
     ASSERT_TRUE(inPanel.isValid()) << "no such control";
-    start({});
+    start({std::get<1>(GetParam()), {}});
     const QRect first = panelOnScreen();
     ASSERT_TRUE(first.isValid()) << "no panel on the screen";
     post(QStringLiteral("showTab"), {QStringLiteral("effects")});
@@ -326,7 +327,10 @@ const PopupCase kPopupCases[] = {
     {"MicFxAddEffect", [](QWidget* panel) { return addEffectOf(panel, QStringLiteral("mic")); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Controls, WaylandSessionPopup, ::testing::ValuesIn(kPopupCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, WaylandSessionPopup,
+                         ::testing::Combine(::testing::ValuesIn(kPopupCases), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                 (std::get<1>(info.param) ? "_PlatformPicked" : "_WaylandOnly");
+                         });
 
 }  // namespace
