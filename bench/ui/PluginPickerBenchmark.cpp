@@ -1,13 +1,16 @@
 // What the plug-in picker costs at a power user's size, measured inside one
-// process that builds the panel's root view offscreen against the demo engine
-// (a separate fake-engine process offering N plug-ins):
-// - open: pressing "Add effect" until the picker is drawn;
-// - key: typing one letter into the search field until the list is drawn;
-// - undo: the Backspace that brings every row back;
+// process that builds the panel's root view against the demo engine (a
+// separate fake-engine process offering N plug-ins):
+// - open: pressing "Add effect" until the event loop is idle again;
+// - key: typing one letter into the search field, until idle;
+// - undo: the Backspace that brings every row back, until idle;
 // - steady: the process's CPU use with the client polling and the picker open.
 // Figures are CPU time of this whole process.
-//   picker-bench [--available N] [--seconds S]     (defaults 5000 and 10)
+//   picker-bench [--available N] [--seconds S] [--display offscreen|xvfb|x11]
+// Defaults: 5000 plug-ins, 20 s, offscreen (see BenchDisplay.h; on a real X
+// server painting costs what users pay).
 // Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one core.
+#include "BenchDisplay.h"
 #include "EngineProgram.h"
 #include "engine/ApiClient.h"
 #include "kit/LWAddLabel.h"
@@ -36,6 +39,7 @@ constexpr double kOpenTarget = 0.1;
 constexpr double kKeyTarget = 0.05;
 constexpr double kSteadyTargetPercent = 4.0;
 constexpr int kRepeats = 5;
+constexpr int kIdleMs = 250;
 
 double processCpuSeconds()
 {
@@ -65,15 +69,14 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     return true;
 }
 
-// CPU seconds that `step` and the drawing it causes take.
+// CPU seconds that `step` and everything it causes take: the event loop runs
+// on until it has been idle for a while (its layouts, repaints and flushes to
+// the display done). The client does not poll during timed steps.
 double measure(const std::function<void()>& step)
 {
     const double before = processCpuSeconds();
     step();
-    QCoreApplication::processEvents();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            window->repaint();
+    spin(kIdleMs);
     return processCpuSeconds() - before;
 }
 
@@ -125,10 +128,14 @@ void report(const char* what, const Figures& f, double target)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!runUnderOwnXvfbIfAsked(argc, argv))
+        return 1;
+    const BenchDisplay display = benchDisplay(argc, argv);
+    if (display == BenchDisplay::offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int available = 5000;
-    int seconds = 10;
+    int seconds = 20;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--available")
@@ -177,7 +184,8 @@ int main(int argc, char** argv)
             spin(100);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        std::printf("picker-bench: %d plug-ins, CPU time of this process per step, %d repeats\n", available, kRepeats);
+        std::printf("picker-bench (%s): %d plug-ins, CPU time of this process per step until idle, %d repeats\n",
+                    benchDisplayName(display), available, kRepeats);
         report("open", open, kOpenTarget);
         report("key", type, kKeyTarget);
         report("undo", undo, kKeyTarget);
