@@ -9,7 +9,8 @@
 //   picker-bench [--available N] [--seconds S] [--display offscreen|xvfb|x11]
 // Defaults: 5000 plug-ins, 20 s, offscreen (see BenchDisplay.h; on a real X
 // server painting costs what users pay).
-// Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one core.
+// Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one
+// core; on an X server key and undo <= 0.03 s, steady <= 2.5%.
 #include "BenchDisplay.h"
 #include "EngineProgram.h"
 #include "engine/ApiClient.h"
@@ -37,7 +38,9 @@ namespace {
 
 constexpr double kOpenTarget = 0.1;
 constexpr double kKeyTarget = 0.05;
+constexpr double kKeyTargetOnX = 0.03;
 constexpr double kSteadyTargetPercent = 4.0;
+constexpr double kSteadyTargetPercentOnX = 2.5;
 constexpr int kRepeats = 5;
 constexpr int kIdleMs = 250;
 
@@ -136,6 +139,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int available = 5000;
     int seconds = 20;
+    const bool onX = display != BenchDisplay::offscreen;
+    const double keyTarget = onX ? kKeyTargetOnX : kKeyTarget;
+    const double steadyTarget = onX ? kSteadyTargetPercentOnX : kSteadyTargetPercent;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--available")
@@ -187,8 +193,8 @@ int main(int argc, char** argv)
         std::printf("picker-bench (%s): %d plug-ins, CPU time of this process per step until idle, %d repeats\n",
                     benchDisplayName(display), available, kRepeats);
         report("open", open, kOpenTarget);
-        report("key", type, kKeyTarget);
-        report("undo", undo, kKeyTarget);
+        report("key", type, keyTarget);
+        report("undo", undo, keyTarget);
     }
     {
         // Steady state: the client polls as in the program, the picker stays open.
@@ -205,7 +211,7 @@ int main(int argc, char** argv)
         spin(seconds * 1000);
         const double percent = 100.0 * (processCpuSeconds() - before) / (double(clock.elapsed()) / 1000.0);
         std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.0f %%)  %s\n", percent,
-                    seconds, kSteadyTargetPercent, percent <= kSteadyTargetPercent ? "ok" : "OVER");
+                    seconds, steadyTarget, percent <= steadyTarget ? "ok" : "OVER");
         if (!openPicker())
             std::printf("(the picker was not open during the steady run)\n");
     }
