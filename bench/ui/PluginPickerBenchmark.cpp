@@ -210,7 +210,7 @@ int main(int argc, char** argv)
         clock.start();
         spin(seconds * 1000);
         const double percent = 100.0 * (processCpuSeconds() - before) / (double(clock.elapsed()) / 1000.0);
-        std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.0f %%)  %s\n", percent,
+        std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.1f %%)  %s\n", percent,
                     seconds, steadyTarget, percent <= steadyTarget ? "ok" : "OVER");
         if (!openPicker())
             std::printf("(the picker was not open during the steady run)\n");
