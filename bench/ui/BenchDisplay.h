@@ -16,8 +16,10 @@
 
 enum class BenchDisplay { offscreen, xvfb, x11 };
 
-// The display asked for on the command line; `argv` keeps the option, so
-// argument parsers further on skip "--display" and its value.
+// The display asked for on the command line. Argument parsers further on
+// skip "--display" and its value; a QGuiApplication must not see them at all
+// (Qt's xcb platform takes "--display" for the X display's name), see
+// withoutBenchDisplay.
 inline BenchDisplay benchDisplay(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; ++i)
@@ -28,6 +30,21 @@ inline BenchDisplay benchDisplay(int argc, char** argv)
                 return BenchDisplay::x11;
         }
     return BenchDisplay::offscreen;
+}
+
+// `argv` without "--display" and its value, in place; answers the new count.
+inline int withoutBenchDisplay(int argc, char** argv)
+{
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--display") == 0 && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    return kept;
 }
 
 inline const char* benchDisplayName(BenchDisplay display)

@@ -136,6 +136,7 @@ int main(int argc, char** argv)
     const BenchDisplay display = benchDisplay(argc, argv);
     if (display == BenchDisplay::offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    argc = withoutBenchDisplay(argc, argv);
     QApplication app(argc, argv);
     int available = 5000;
     int seconds = 20;
