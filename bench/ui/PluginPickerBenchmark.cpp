@@ -2,7 +2,8 @@
 // process that builds the panel's root view against the demo engine (a
 // separate fake-engine process offering N plug-ins):
 // - open: pressing "Add effect" until the event loop is idle again;
-// - key: typing one letter into the search field, until idle;
+// - key: typing one letter into the search field, until idle (on an X server
+//   a real key press through the server);
 // - undo: the Backspace that brings every row back, until idle;
 // - steady: the process's CPU use with the client polling and the picker open.
 // Figures are CPU time of this whole process.
@@ -110,6 +111,31 @@ void key(QWidget* target, int key, const QString& text)
     QCoreApplication::sendEvent(target, &release);
 }
 
+// On an X server: the same key as a real key press through the server
+// (XTest, by xdotool), timed from a moment before it arrives until idle. The
+// helper program starts (and forks from this process) before the clock does.
+double measureXKey(QLineEdit* field, const char* keysym)
+{
+    field->setFocus();  // where the user's click would put it
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("key"), QString::fromLatin1(keysym)});
+    if (!xdotool.waitForStarted(5000)) {
+        std::fprintf(stderr, "picker-bench: xdotool did not start\n");
+        return -1;
+    }
+    spin(100);
+    const double before = processCpuSeconds();
+    QEventLoop arrived;
+    QObject::connect(field, &QLineEdit::textChanged, &arrived, &QEventLoop::quit);
+    QTimer::singleShot(5000, &arrived, &QEventLoop::quit);
+    arrived.exec();
+    spin(kIdleMs);
+    const double used = processCpuSeconds() - before;
+    xdotool.waitForFinished(5000);
+    return used;
+}
+
 struct Figures {
     std::vector<double> values;
     double median() const
@@ -185,8 +211,13 @@ int main(int argc, char** argv)
             }
             spin(300);  // the fetch that "Add effect" starts lands
             auto* field = picker->findChild<QLineEdit*>();
-            type.values.push_back(measure([&] { key(field, Qt::Key_Q, QStringLiteral("q")); }));
-            undo.values.push_back(measure([&] { key(field, Qt::Key_Backspace, QString()); }));
+            if (display == BenchDisplay::offscreen) {
+                type.values.push_back(measure([&] { key(field, Qt::Key_Q, QStringLiteral("q")); }));
+                undo.values.push_back(measure([&] { key(field, Qt::Key_Backspace, QString()); }));
+            } else {
+                type.values.push_back(measureXKey(field, "q"));
+                undo.values.push_back(measureXKey(field, "BackSpace"));
+            }
             picker->window()->close();
             spin(100);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
