@@ -2,13 +2,14 @@
 // (normal start, panel shown), lets the program settle, then reads its CPU
 // time and peak resident memory from /proc over the run.
 //   ui-bench [seconds] [--available N] [--apps N] [--tab mixer|effects] [--target PERCENT]
-//            [--display offscreen|xvfb|x11]
+//            [--display offscreen|xvfb|x11] [--program PATH]
 // seconds: default 20. --available: the engine offers N plug-ins. --apps: N
 // running applications, each with a route (desktop entries of our own in a
 // temporary data folder, listed through LUDWELL_DEMO_APPS). --tab: the tab
 // the panel opens on (default mixer). Targets: at most 3% of one core (or
 // --target), at most 150 MB peak. --display: where the panel draws (see
 // BenchDisplay.h); on a real X server painting costs what users pay.
+// --program: another build's HarmovaUI, to hold two builds side by side.
 #include "BenchDisplay.h"
 #include "DemoEngine.h"
 #include "EngineProgram.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     int available = -1;
     int apps = 0;
     QString tab = QStringLiteral("mixer");
+    QString program = QStringLiteral(HARMOVA_UI_PROGRAM);
     double cpuTarget = kDefaultCpuTargetPercent;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -111,6 +113,8 @@ int main(int argc, char** argv)
             cpuTarget = args[++i].toDouble();
         else if (args[i] == u"--display" && hasValue)
             ++i;
+        else if (args[i] == u"--program" && hasValue)
+            program = args[++i];
         else
             seconds = std::max(1, args[i].toInt());
     }
@@ -150,7 +154,7 @@ int main(int argc, char** argv)
     QProcess ui;
     ui.setProcessEnvironment(env);
     ui.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ui.start(QStringLiteral(HARMOVA_UI_PROGRAM), {});
+    ui.start(program, {});
     if (!ui.waitForStarted(5000)) {
         std::fprintf(stderr, "ui-bench: HarmovaUI did not start\n");
         stopProcess(engine);
