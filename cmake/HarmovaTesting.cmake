@@ -1,3 +1,29 @@
+# harmova_qt_test_main()
+#
+# Defines, on first use, harmova_qt_test_main: the GoogleTest main of the Qt
+# test programs (tests/support/QtTestMain.cpp), compiled once for all of them.
+# Linking it brings Qt Widgets, Qt Test and GoogleTest with it.
+function(harmova_qt_test_main)
+  if(TARGET harmova_qt_test_main)
+    return()
+  endif()
+  add_library(harmova_qt_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+  target_link_libraries(harmova_qt_test_main PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
+  harmova_test_debug_info(harmova_qt_test_main)
+endfunction()
+
+# harmova_test_debug_info(<target>)
+#
+# Test code carries line tables only in an optimised build with debug
+# information: a failure's stack trace and a breakpoint by line still work,
+# and compiling the GoogleTest and Qt templates of a test costs a quarter less.
+# The product code the tests link keeps its full debug information.
+function(harmova_test_debug_info target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+endfunction()
+
 # harmova_add_test(<name> SOURCES <files...> [LIBS <targets...>] [QT] [LOCK <resource>] [TIMEOUT <s>])
 #
 # One GoogleTest executable; its tests are listed by ctest when it runs them.
@@ -7,11 +33,14 @@
 #       memory name) name it, so ctest never runs two of them at once.
 function(harmova_add_test name)
   cmake_parse_arguments(T "QT" "LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(T_QT)
+    harmova_qt_test_main()
+  endif()
   add_executable(${name} ${T_SOURCES})
+  harmova_test_debug_info(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
-    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    target_link_libraries(${name} PRIVATE harmova_qt_test_main)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
@@ -61,8 +90,10 @@ endmacro()
 # Label "live". A machine without Xvfb reports the tests as skipped.
 function(harmova_add_live_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  harmova_qt_test_main()
+  add_executable(${name} ${T_SOURCES})
+  harmova_test_debug_info(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} harmova_qt_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/live/with-xvfb)
   if(NOT T_TIMEOUT)

@@ -1,6 +1,6 @@
 // What the tests on a real X server share: real pointer input through the X
-// server (XTest, by xdotool), the pop-up window that is open, and pixel
-// checks on what the server really shows in a window.
+// server (XTest, by xdotool), the pop-up window that is open, pixel checks on
+// what the server really shows, and a Wayland compositor nested in the server.
 #pragma once
 
 #include "engine/ApiClient.h"
@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QColor>
 #include <QCoroTask>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +24,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -50,18 +53,37 @@ inline QRect globalRect(const QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+// Runs xdotool with these arguments to its end, the event loop turning.
+inline void xdotool(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(process.waitForStarted(5000)) << "xdotool is not installed";
+    ASSERT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(process.exitCode(), 0);
+}
+
+// A real left-button drag from one screen point to another, in small steps
+// as a hand would move.
+inline void xDrag(QPoint from, QPoint to)
+{
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    xdotool(QStringList{QStringLiteral("mousemove")} + at(from) + QStringList{QStringLiteral("mousedown"), "1"});
+    QTest::qWait(100);
+    for (int step = 1; step <= 10; ++step) {
+        xdotool(QStringList{QStringLiteral("mousemove")} + at(from + (to - from) * step / 10));
+        QTest::qWait(20);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QTest::qWait(200);
+}
+
 // A real left click at a screen point: the X server decides which window gets
 // it, grabs and pop-ups included.
 inline void xClick(QPoint global)
 {
-    const QStringList args{QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                           QStringLiteral("click"), QStringLiteral("1")};
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), args);
-    ASSERT_TRUE(xdotool.waitForStarted(5000)) << "xdotool is not installed";
-    // Keep the event loop running while the server delivers the click.
-    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }));
-    ASSERT_EQ(xdotool.exitCode(), 0);
+    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(100);
 }
 
@@ -138,3 +160,115 @@ inline void expectDark(const QImage& image, const char* what, double maxLight = 
     EXPECT_LT(dominant.lightness(), 60) << what << ": mostly " << dominant.name().toStdString();
     EXPECT_LT(lightShare(image), maxLight) << what << ": light pixels";
 }
+
+// The whole X screen as the server shows it now.
+inline QImage grabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The bounding box of the rows and columns that hold at least `minRun`
+// marked pixels: small marks elsewhere (a meter, the pointer) do not count.
+inline QRect markedArea(QSize size, const std::function<bool(int x, int y)>& marked, int minRun)
+{
+    int top = -1, bottom = -1, left = -1, right = -1;
+    std::vector<int> perColumn(size.width(), 0);
+    for (int y = 0; y < size.height(); ++y) {
+        int count = 0;
+        for (int x = 0; x < size.width(); ++x)
+            if (marked(x, y)) {
+                ++count;
+                ++perColumn[x];
+            }
+        if (count >= minRun) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    for (int x = 0; x < size.width(); ++x)
+        if (perColumn[x] >= minRun) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    return top < 0 || left < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The panel (and its pop-ups) on a coloured desktop: what is black.
+inline QRect blackArea(const QImage& image)
+{
+    return markedArea(
+        image.size(),
+        [&](int x, int y) {
+            const QRgb p = image.pixel(x, y);
+            return qRed(p) < 12 && qGreen(p) < 12 && qBlue(p) < 12;
+        },
+        100);
+}
+
+// Weston, the reference Wayland compositor, in a window that covers this
+// test's X screen (its X11 back end): Wayland clients get real pointer input
+// through the X server, and what they show is on the X screen. A desktop of
+// one colour, no panel of its own, never locked. Stops with the object.
+class NestedWeston {
+public:
+    NestedWeston() = default;
+    NestedWeston(const NestedWeston&) = delete;
+    NestedWeston& operator=(const NestedWeston&) = delete;
+    ~NestedWeston()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    // False (with the reason in `error`) when Weston is missing or does not start.
+    bool start(QString& error)
+    {
+        const QSize size = QGuiApplication::primaryScreen()->size();
+        QFile config(m_dir.filePath(QStringLiteral("weston.ini")));
+        if (!m_dir.isValid() || !config.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("no temporary folder");
+            return false;
+        }
+        config.write("[core]\nidle-time=0\n[shell]\nbackground-color=0xff406080\npanel-position=none\nlocking=false\n");
+        config.close();
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("weston"),
+                        {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
+                         QStringLiteral("--config=") + config.fileName(), QStringLiteral("--socket=") + socket(),
+                         QStringLiteral("--width=%1").arg(size.width()),
+                         QStringLiteral("--height=%1").arg(size.height()), QStringLiteral("--debug")});
+        if (!m_process.waitForStarted(5000)) {
+            error = QStringLiteral("weston is not installed");
+            return false;
+        }
+        const bool up = waitFor(
+            [&] { return QFile::exists(m_dir.filePath(socket())) || m_process.state() != QProcess::Running; }, 20s);
+        if (!up || m_process.state() != QProcess::Running) {
+            error = QStringLiteral("weston did not start: ") + QString::fromLocal8Bit(m_process.readAll());
+            return false;
+        }
+        // Its output window is mapped once the desktop is drawn.
+        waitFor([] { return grabScreen().pixel(4, 4) == qRgb(0x40, 0x60, 0x80); }, 10s);
+        return true;
+    }
+
+    static QString socket() { return QStringLiteral("harmova-live"); }
+    QString runtimeDir() const { return m_dir.path(); }
+
+    // A client's environment: the compositor's socket beside the X display.
+    void addTo(QProcessEnvironment& env) const
+    {
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), socket());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};

@@ -4,14 +4,12 @@
 // control would land in the pop-up instead), must close, and only close, on
 // that second click, and must be dark.
 #include "LiveTesting.h"
+#include "PanelAnchors.h"
 
 #include "FakeEngine.h"
 #include "app/FloatingPanel.h"
 #include "engine/ApiClient.h"
-#include "kit/LWAddLabel.h"
-#include "menus/DevicePicker.h"
 #include "panel/MixerView.h"
-#include "racks/RackCard.h"
 
 #include <QCoroTask>
 #include <QToolTip>
@@ -29,17 +27,8 @@ void PrintTo(const Anchor& anchor, std::ostream* out)
     *out << anchor.name;
 }
 
-QWidget* addEffectOf(QWidget* panel, const QString& rack)
-{
-    for (RackCard* card : panel->findChildren<RackCard*>())
-        if (card->rack().id == rack)
-            if (auto* label = card->findChild<LWAddLabel*>())
-                return label->parentWidget();
-    return nullptr;
-}
-
 const Anchor kAnchors[] = {
-    {"OutputDeviceCapsule", [](QWidget* panel) -> QWidget* { return panel->findChild<DevicePicker*>(); }},
+    {"OutputDeviceCapsule", outputDeviceCapsule},
     {"MicFxAddEffect", [](QWidget* panel) { return addEffectOf(panel, QStringLiteral("mic")); }},
     {"SystemFxAddEffect", [](QWidget* panel) { return addEffectOf(panel, QStringLiteral("sys")); }},
     {"Presets", [](QWidget* panel) { return byAccessibleName(panel, QStringLiteral("Presets")); }},

@@ -2,11 +2,11 @@
 #include "support/FindChild.h"
 
 #include "kit/AppIconView.h"
-#include "kit/CopperSlider.h"
 #include "kit/LW.h"
 #include "kit/LWMiniMeter.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
+#include "kit/LWSlider.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
 #include "menus/AppMixerRow.h"
@@ -42,9 +42,9 @@ LWSymbol* muteSymbol(AppMixerRow& row)
 {
     return child<LWSymbol>(&row, "muteSymbol");
 }
-CopperSlider* volumeSlider(AppMixerRow& row)
+LWSlider* volumeSlider(AppMixerRow& row)
 {
-    return child<CopperSlider>(&row, "volumeSlider");
+    return child<LWSlider>(&row, "volumeSlider");
 }
 LWText* readout(AppMixerRow& row)
 {

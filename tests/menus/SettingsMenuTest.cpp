@@ -2,6 +2,7 @@
 #include "support/FindChild.h"
 
 #include "kit/LWPlainButton.h"
+#include "kit/LWSlider.h"
 #include "kit/LWText.h"
 #include "menus/SettingsMenu.h"
 #include "menus/SettingsPriorityRow.h"
@@ -10,7 +11,6 @@
 
 #include <QMenu>
 #include <QSignalSpy>
-#include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -35,16 +35,12 @@ protected:
     }
 
     // A press and release on the slider's knob: no value change, one release.
-    static void clickKnob(QSlider* slider)
+    static void clickKnob(LWSlider* slider)
     {
-        const int handle = 12;
-        const int x = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), slider->value(),
-                                                      slider->width() - handle) +
-            handle / 2;
-        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+        QTest::mouseClick(slider, Qt::LeftButton, {}, slider->knobRect().center().toPoint());
     }
 
-    static QSlider* slider(SettingsMenu& menu) { return child<QSlider>(&menu, "tempoSlider"); }
+    static LWSlider* slider(SettingsMenu& menu) { return child<LWSlider>(&menu, "tempoSlider"); }
     static LWText* readout(SettingsMenu& menu) { return child<LWText>(&menu, "tempoReadout"); }
     static QString name(SettingsPriorityRow* row) { return child<LWText>(row, "deviceName")->text(); }
 

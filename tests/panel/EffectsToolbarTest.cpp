@@ -5,6 +5,7 @@
 #include "support/FindChild.h"
 
 #include "kit/LWAction.h"
+#include "kit/LWSlider.h"
 #include "kit/LWText.h"
 #include "panel/EffectsToolbar.h"
 #include "panel/MonitorGainControl.h"
@@ -13,7 +14,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QSlider>
 
 namespace {
 
@@ -46,9 +46,9 @@ template<class V> LWText* readout(const V& view)
 {
     return child<LWText>(&*view, "gainReadout");
 }
-template<class V> QSlider* gainSlider(const V& view)
+template<class V> LWSlider* gainSlider(const V& view)
 {
-    return child<QSlider>(&*view, "gainSlider");
+    return child<LWSlider>(&*view, "gainSlider");
 }
 
 class EffectsToolbarTest : public RootViewTest {
@@ -175,7 +175,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     present(bar);
     MonitorGainControl* gain = gainControl(&bar);
     ASSERT_NE(gain, nullptr);
-    QSlider* slider = gainSlider(gain);
+    LWSlider* slider = gainSlider(gain);
     engine.clearRequests();
 
     // Press on the knob (at 0 dB), then move left pixel by pixel until the knob
@@ -185,7 +185,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     while (at.x() > 0 && !(gain->hasLocalValue() && gain->dragValue() <= -6.5)) {
         at.rx() -= 1;
         QTest::mouseMove(slider, at);
-        EXPECT_EQ(readout(gain)->text(), MonitorGainControl::readoutText(gain->shownValue()));
+        EXPECT_EQ(readout(gain)->text(), QString::asprintf("%+.1f", gain->shownValue()));
     }
     const double dragged = gain->dragValue();
     ASSERT_LE(dragged, -6.5);
@@ -199,7 +199,7 @@ TEST_F(EffectsToolbarTest, OneGainRequestAndOneStatusReadPerDrag)
     EXPECT_DOUBLE_EQ(lastBody("/monitor/gain").value("db").toDouble(), dragged);
     // The refreshed status carries the new gain, and the same control shows it.
     EXPECT_EQ(gainControl(&bar), gain);
-    EXPECT_EVENTUALLY_EQ(readout(gain)->text(), MonitorGainControl::readoutText(dragged));
+    EXPECT_EVENTUALLY_EQ(readout(gain)->text(), QString::asprintf("%+.1f", dragged));
 }
 
 struct RecordCase {

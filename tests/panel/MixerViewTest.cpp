@@ -5,6 +5,7 @@
 #include "support/FindChild.h"
 
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWSymbols.h"
@@ -398,7 +399,7 @@ TEST_F(MixerViewTest, PressingEffectsOnMixerSwapsContentStatusItemsAndHeadingCol
     TabHeading* heading = tabHeading(&view);
     EXPECT_EQ(heading->text(MainTab::mixer)->color(), LW::textPrimary);
     EXPECT_EQ(heading->text(MainTab::effects)->color(), LW::textTertiary);
-    EXPECT_TRUE(heading->button(MainTab::mixer)->isChecked());
+    EXPECT_TRUE(lwAccessibleSelected(heading->button(MainTab::mixer)));
 
     click(heading->button(MainTab::effects));
     QCoreApplication::processEvents();  // the old page is deleted once its click handler returned
@@ -410,8 +411,8 @@ TEST_F(MixerViewTest, PressingEffectsOnMixerSwapsContentStatusItemsAndHeadingCol
     heading = tabHeading(&view);
     EXPECT_EQ(heading->text(MainTab::mixer)->color(), LW::textTertiary);
     EXPECT_EQ(heading->text(MainTab::effects)->color(), LW::textPrimary);
-    EXPECT_TRUE(heading->button(MainTab::effects)->isChecked());
-    EXPECT_FALSE(heading->button(MainTab::mixer)->isChecked());
+    EXPECT_TRUE(lwAccessibleSelected(heading->button(MainTab::effects)));
+    EXPECT_FALSE(lwAccessibleSelected(heading->button(MainTab::mixer)));
 }
 
 TEST_F(MixerViewTest, LeavingTheEffectsTabClosesTheToolbarPopovers)

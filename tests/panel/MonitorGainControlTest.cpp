@@ -3,10 +3,10 @@
 #include "RootViewTesting.h"
 #include "support/FindChild.h"
 
+#include "kit/LWSlider.h"
 #include "kit/LWText.h"
 #include "panel/MonitorGainControl.h"
 
-#include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -18,9 +18,9 @@ template<class V> LWText* readout(const V& view)
 {
     return child<LWText>(&*view, "gainReadout");
 }
-template<class V> QSlider* slider(const V& view)
+template<class V> LWSlider* slider(const V& view)
 {
-    return child<QSlider>(&*view, "gainSlider");
+    return child<LWSlider>(&*view, "gainSlider");
 }
 
 struct ReadoutCase {
@@ -37,6 +37,8 @@ TEST(MonitorGainControlTest, ReadoutAlwaysWritesTheSignAndOneDecimal)
         {"top of the range", 24, "+24.0"},
         {"bottom of the range", -60, "-60.0"},
         {"off-grid engine value shown as reported", 3.26, "+3.3"},
+        {"an exact half rounds to even, as C's printf does", 0.25, "+0.2"},
+        {"a negative exact half too", -0.75, "-0.8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -83,18 +85,19 @@ protected:
 
 TEST_F(MonitorGainDrag, DraggingSendsNothingUntilReleaseThenTheValueOnce)
 {
-    QSlider* s = slider(&control);
+    LWSlider* s = slider(&control);
     const QPoint start = knob();
     QTest::mousePress(s, Qt::LeftButton, {}, start);
     QTest::mouseMove(s, start - QPoint(8, 0));
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_TRUE(control.hasLocalValue());
     EXPECT_LT(control.dragValue(), 0);
-    EXPECT_EQ(readout(&control)->text(), MonitorGainControl::readoutText(control.dragValue()));
+    const QString shown = readout(&control)->text();
+    EXPECT_EQ(shown, QString::asprintf("%+.1f", control.dragValue()));
 
     // An engine update mid-drag does not pull the knob back.
     control.setValue(3);
-    EXPECT_EQ(readout(&control)->text(), MonitorGainControl::readoutText(control.dragValue()));
+    EXPECT_EQ(readout(&control)->text(), shown);
 
     const double dragged = control.dragValue();
     QTest::mouseRelease(s, Qt::LeftButton, {}, start - QPoint(8, 0));
@@ -113,7 +116,7 @@ TEST_F(MonitorGainDrag, ClickOnTheKnobWithoutMovingSendsTheShownGainNotZero)
 
 TEST_F(MonitorGainDrag, WheelAndKeysDoNotChangeTheGain)
 {
-    QSlider* s = slider(&control);
+    LWSlider* s = slider(&control);
     QWheelEvent wheel(QPointF(knob()), s->mapToGlobal(QPointF(knob())), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(s, &wheel);

@@ -3,6 +3,7 @@
 // keeps every item in view while monitoring.
 #include "support/ViewTesting.h"
 
+#include "kit/LWSlider.h"
 #include "kit/LWText.h"
 #include "kit/WrappingText.h"
 #include "panel/EffectsToolbar.h"
@@ -11,7 +12,6 @@
 #include "panel/StatusBar.h"
 
 #include <QAbstractButton>
-#include <QSlider>
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST_F(PanelFitTest, WhileMonitoringEveryToolbarItemStaysInViewAndTheSliderGives
         EXPECT_GE(item->width(), item->sizeHint().width()) << item->accessibleName().toStdString() << " is cut";
     }
     EXPECT_EQ(items, 5) << "Monitor, Record, Retro, Presets, Sources";
-    auto* slider = toolbar->findChild<QSlider*>();
+    auto* slider = toolbar->findChild<LWSlider*>();
     ASSERT_NE(slider, nullptr);
     EXPECT_GT(slider->width(), 0);
     EXPECT_LE(QRect(slider->mapTo(toolbar, QPoint(0, 0)), slider->size()).right(), row.right());

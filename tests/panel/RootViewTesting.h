@@ -7,12 +7,11 @@
 #include "support/ViewTesting.h"
 
 #include "kit/LWPopover.h"
+#include "kit/LWSlider.h"
 #include "panel/EffectsPage.h"
 #include "panel/TabHeading.h"
 
 #include <QSettings>
-#include <QSlider>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 
 // Children of the root view and its toolbar that several tests look at. The
@@ -34,20 +33,10 @@ template<class V> TabHeading* tabHeading(const V& view)
     return child<TabHeading>(&*view, "tabHeading");
 }
 
-// Where the slider's knob is drawn now, as its style places it.
-inline QPoint knobCentre(QSlider* slider)
+// Where the slider's knob is drawn now.
+inline QPoint knobCentre(LWSlider* slider)
 {
-    QStyleOptionSlider opt;
-    opt.initFrom(slider);
-    opt.orientation = slider->orientation();
-    opt.minimum = slider->minimum();
-    opt.maximum = slider->maximum();
-    opt.sliderPosition = slider->sliderPosition();
-    opt.sliderValue = slider->value();
-    opt.singleStep = slider->singleStep();
-    opt.pageStep = slider->pageStep();
-    opt.subControls = QStyle::SC_All;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
+    return slider->knobRect().center().toPoint();
 }
 
 class RootViewTest : public ViewTest {

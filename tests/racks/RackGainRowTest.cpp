@@ -44,7 +44,8 @@ TEST(RackGainRow, ADragSendsNothingUntilReleaseThenReportsOnceRounded)
         QTest::mouseMove(r.slider, r.at(db));
         EXPECT_TRUE(r.reports.empty()) << "nothing is sent while dragging";
         EXPECT_TRUE(r.row.hasLocalValue());
-        EXPECT_EQ(r.row.readoutText(), RackGainRow::formatGain(r.row.dragValue())) << "the readout follows the drag";
+        EXPECT_EQ(r.row.readoutText(), QString::asprintf("%.1f dB", r.row.dragValue()))
+            << "the readout follows the drag";
     }
     EXPECT_NEAR(r.row.dragValue(), -12.34, 0.5);  // one pixel is about 0.4 dB here
     const double released = r.row.dragValue();
@@ -56,8 +57,8 @@ TEST(RackGainRow, ADragSendsNothingUntilReleaseThenReportsOnceRounded)
     EXPECT_EQ(r.row.readoutText(), QStringLiteral("0.0 dB"));
     EXPECT_DOUBLE_EQ(r.knobDb(), 0.0);
     EXPECT_DOUBLE_EQ(r.row.dragValue(), released) << "the drag value is kept";
-    r.row.setValue(r.reports[0]);
-    EXPECT_EQ(r.row.readoutText(), RackGainRow::formatGain(r.reports[0]));
+    r.row.setValue(-12.3);
+    EXPECT_EQ(r.row.readoutText(), QStringLiteral("-12.3 dB"));
 }
 
 TEST(RackGainRow, ReleaseRoundsToATenthHalvesAwayFromZero)
@@ -65,15 +66,16 @@ TEST(RackGainRow, ReleaseRoundsToATenthHalvesAwayFromZero)
     struct Case {
         const char* why;
         double dragged;
+        const char* readout;  // while dragging: C's "%.1f", which rounds a half to even
         double reported;
     };
     const Case cases[] = {
-        {"the example drag", -12.34, -12.3},
-        {"half up goes away from zero", 0.25, 0.3},
-        {"half down goes away from zero", -0.25, -0.3},
-        {"just under a half goes down", 2.449, 2.4},
-        {"bottom of the range", -60.0, -60.0},
-        {"top of the range", 24.0, 24.0},
+        {"the example drag", -12.34, "-12.3 dB", -12.3},
+        {"half up goes away from zero", 0.25, "0.2 dB", 0.3},
+        {"half down goes away from zero", -0.25, "-0.2 dB", -0.3},
+        {"just under a half goes down", 2.449, "2.4 dB", 2.4},
+        {"bottom of the range", -60.0, "-60.0 dB", -60.0},
+        {"top of the range", 24.0, "24.0 dB", 24.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -81,7 +83,7 @@ TEST(RackGainRow, ReleaseRoundsToATenthHalvesAwayFromZero)
         QTest::mousePress(r.slider, Qt::LeftButton, {}, r.at(c.dragged));
         // The exact value the slider writes during the drag.
         r.slider->setSliderPosition(int(std::lround(c.dragged * 1000)));
-        EXPECT_EQ(r.row.readoutText(), RackGainRow::formatGain(c.dragged));
+        EXPECT_EQ(r.row.readoutText(), QString::fromLatin1(c.readout));
         QTest::mouseRelease(r.slider, Qt::LeftButton, {}, r.at(c.dragged));
         ASSERT_EQ(r.reports.size(), 1u);
         EXPECT_DOUBLE_EQ(r.reports[0], c.reported);

@@ -1,5 +1,7 @@
 #include "app/FloatingPanel.h"
 
+#include "kit/LWPanelLook.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -21,9 +23,7 @@ FloatingPanel::FloatingPanel(QWidget* content)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    lwUsePanelLook(this);
     setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);

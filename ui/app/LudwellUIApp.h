@@ -1,7 +1,8 @@
 // The program as a whole: picks the display platform from the command line
-// (off screen for a valid render switch, and when there is no display at all),
-// creates the application object with no window of its own and the one
-// AppDelegate, and runs until the delegate quits. Main thread only.
+// and the session (off screen for a valid render switch; otherwise the first
+// that can start, never an abort), creates the application object with no
+// window of its own and the one AppDelegate, and runs until the delegate
+// quits. Main thread only.
 #pragma once
 
 #include <QStringList>
@@ -13,13 +14,17 @@ public:
     // The process's entry: returns the exit status.
     static int main(int argc, char** argv);
 
-    // The display platform to force before the application object exists, or
-    // an empty string to leave Qt's own choice. environment: the values of
+    // The display platforms to try, in order, before the application object
+    // exists (Qt takes the first that starts): the user's own QT_QPA_PLATFORM
+    // first; then X11 wherever there is an X server (on a Wayland session the
+    // compositor's X11 server, where the panel may place itself, stay above
+    // and come to the front); then Wayland itself; off screen last, so the
+    // program never fails to start. environment: the values of
     // QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY.
     struct Display {
         QString qpaPlatform;
         QString display;
         QString waylandDisplay;
     };
-    static QString forcedPlatform(const QStringList& arguments, const Display& environment);
+    static QStringList platforms(const QStringList& arguments, const Display& environment);
 };

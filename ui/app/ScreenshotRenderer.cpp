@@ -3,6 +3,7 @@
 #include "panel/MainTab.h"
 
 #include "engine/ApiClient.h"
+#include "kit/LWPanelLook.h"
 #include "menus/AppMixerMenu.h"
 #include "menus/AudioSourcesMenu.h"
 #include "menus/PresetsMenu.h"
@@ -98,9 +99,7 @@ ScreenshotRenderer::Shot ScreenshotRenderer::makeShot(const QString& name, QWidg
 {
     auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
-    QPalette black = window->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    window->setPalette(black);
+    lwUsePanelLook(window);
     window->setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(window);

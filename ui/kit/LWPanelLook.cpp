@@ -3,6 +3,7 @@
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolTip>
 #include <QWidget>
@@ -17,14 +18,6 @@ QString rgba(const QColor& colour)
         .arg(colour.alpha());
 }
 
-// A palette colour at `opacity` over the panel's black, as an opaque colour.
-QColor overDeep(const QColor& colour, qreal opacity)
-{
-    const auto mix = [&](qreal c, qreal under) { return c * opacity + under * (1 - opacity); };
-    return QColor::fromRgbF(float(mix(colour.redF(), LW::bgDeep.redF())),
-                            float(mix(colour.greenF(), LW::bgDeep.greenF())),
-                            float(mix(colour.blueF(), LW::bgDeep.blueF())));
-}
 }  // namespace
 
 QPalette lwPanelPalette()
@@ -68,16 +61,21 @@ void lwStyleMenu(QMenu* menu)
                             .arg(rgba(LW::bgDeep), rgba(LW::textPrimary), rgba(LW::border), rgba(LW::copper)));
 }
 
-QString lwSliderStyleSheet(int knob)
+void lwStyleTextField(QLineEdit* field, const QColor& placeholder)
 {
-    const int radius = knob / 2;
-    return QStringLiteral("QSlider::groove:horizontal { height: 3px; border-radius: 1px; background: %1; }"
-                          "QSlider::sub-page:horizontal { height: 3px; border-radius: 1px; background: %2; }"
-                          "QSlider::handle:horizontal { width: %3px; height: %3px; margin: -%4px 0; "
-                          "border-radius: %5px; background: %6; }")
-        .arg(rgba(LW::withOpacity(LW::textPrimary, 0.18)), rgba(LW::copper))
-        .arg(knob)
-        .arg(radius - 1)
-        .arg(radius)
-        .arg(rgba(overDeep(LW::textPrimary, 0.85)));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, LW::textPrimary);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    palette.setColor(QPalette::Highlight, LW::withOpacity(LW::copper, 0.5));
+    field->setPalette(palette);
+}
+
+void lwMakeTransparent(QWidget* widget)
+{
+    widget->setAutoFillBackground(false);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    widget->setPalette(palette);
 }

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QString>
 
+class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -23,6 +24,9 @@ void lwUsePanelLook(QWidget* window);
 // A drop-down menu in the panel's look: palette, one style sheet for all.
 void lwStyleMenu(QMenu* menu);
 
-// The one style sheet of the panel's horizontal sliders: a thin track, the
-// part before the knob in copper, a round light knob `knob` points across.
-QString lwSliderStyleSheet(int knob);
+// A frameless text field on its view's own background: no fill, the text in
+// the primary colour, the selection in copper, the placeholder in `placeholder`.
+void lwStyleTextField(QLineEdit* field, const QColor& placeholder);
+
+// A widget that draws nothing behind its children (a list on a pop-up).
+void lwMakeTransparent(QWidget* widget);

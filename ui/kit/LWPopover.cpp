@@ -2,6 +2,7 @@
 
 #include "kit/LW.h"
 #include "kit/LWPanelLook.h"
+#include "kit/LWPopoverPlacement.h"
 #include "kit/LWScrollArea.h"
 
 #include <QBoxLayout>
@@ -36,37 +37,6 @@ LWPopover::LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::func
 }
 
 namespace {
-Qt::Edge opposite(Qt::Edge edge)
-{
-    switch (edge) {
-    case Qt::TopEdge:
-        return Qt::BottomEdge;
-    case Qt::BottomEdge:
-        return Qt::TopEdge;
-    case Qt::LeftEdge:
-        return Qt::RightEdge;
-    case Qt::RightEdge:
-        return Qt::LeftEdge;
-    }
-    return edge;
-}
-
-// Room between the anchor's edge and the screen's.
-int roomOn(Qt::Edge edge, const QRect& anchor, const QRect& area)
-{
-    switch (edge) {
-    case Qt::TopEdge:
-        return anchor.top() - area.top();
-    case Qt::BottomEdge:
-        return area.bottom() - anchor.bottom();
-    case Qt::LeftEdge:
-        return anchor.left() - area.left();
-    case Qt::RightEdge:
-        return area.right() - anchor.right();
-    }
-    return 0;
-}
-
 // The size the content asks for, within the limits it has set itself.
 QSize naturalSize(const QWidget* content)
 {
@@ -116,23 +86,10 @@ void LWPopover::place()
         return;
     }
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-    const QScreen* screen = m_anchor->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-
-    // The side: the asked one when the pop-up fits there, else the opposite
-    // one when it fits there, else the roomier one, shortened to its room.
-    Qt::Edge edge = m_preferredEdge;
-    int limit = -1;
-    if (area.isValid()) {
-        const int needed = (alongX(edge) ? content.height() : content.width()) + kArrowHeight;
-        const int room = roomOn(edge, anchor, area), other = roomOn(opposite(edge), anchor, area);
-        if (needed > room) {
-            if (needed <= other || other > room)
-                edge = opposite(edge);
-            if (needed > std::max(room, other))
-                limit = std::max(1, std::max(room, other));
-        }
-    }
+    const QRect area = lwPopoverArea(m_anchor);
+    const LWPopoverSide side = lwPopoverSide(anchor, content, area, m_preferredEdge, kArrowHeight);
+    const Qt::Edge edge = side.edge;
+    const int limit = side.limit;
     setEdge(edge);
     if (limit > 0)
         scrollContent();
@@ -150,29 +107,8 @@ void LWPopover::place()
             setFixedWidth(std::min(width(), limit));
     }
 
-    QPoint topLeft;
-    switch (edge) {
-    case Qt::BottomEdge:
-        topLeft = {anchor.center().x() - width() / 2, anchor.bottom() + 1};
-        break;
-    case Qt::TopEdge:
-        topLeft = {anchor.center().x() - width() / 2, anchor.top() - height()};
-        break;
-    case Qt::LeftEdge:
-        topLeft = {anchor.left() - width(), anchor.center().y() - height() / 2};
-        break;
-    case Qt::RightEdge:
-        topLeft = {anchor.right() + 1, anchor.center().y() - height() / 2};
-        break;
-    }
-    // Slide along the anchor's edge to stay on the screen; the arrow still
-    // points at the anchor. Across that edge the side chosen above holds.
-    if (area.isValid()) {
-        if (alongX(edge))
-            topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width() + 1)));
-        else
-            topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
-    }
+    // The arrow still points at the anchor where the pop-up has slid.
+    const QPoint topLeft = lwPopoverTopLeft(anchor, size(), area, edge);
     move(topLeft);
     const bool horizontalSide = alongX(edge);
     const qreal along = horizontalSide ? anchor.center().x() - topLeft.x() : anchor.center().y() - topLeft.y();

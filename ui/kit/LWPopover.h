@@ -1,9 +1,10 @@
 // A pop-up that hangs from a control: shows `content` in a frameless pop-up
 // next to `anchor`'s bounds, its arrow on the named edge of the anchor
 // (Qt::BottomEdge: below the control, arrow pointing up at it). It never
-// covers the control: with no room on that edge it opens on the opposite one,
-// with room on neither it takes the larger and is shortened, its content
-// scrolling. A click outside or Escape closes it; so does close() from the owner.
+// covers the control: with no room on that edge (within the screen, or the
+// panel where the screen is unknown: see LWPopoverPlacement) it opens on the
+// opposite one, with room on neither it takes the larger and is shortened,
+// its content scrolling. A click outside or Escape closes it; so does close() from the owner.
 // Closing always calls `onClosed` once and then deletes the pop-up with its
 // content. Owners keep their "shown" flag through LWPopoverBinding.
 // Main thread only.
@@ -20,6 +21,7 @@ public:
     static LWPopover* show(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
 
     QWidget* content() const { return m_content; }
+    QWidget* anchor() const { return m_anchor; }
     Qt::Edge edge() const { return m_edge; }
     static constexpr int kArrowHeight = 7;
     static constexpr int kArrowWidth = 14;

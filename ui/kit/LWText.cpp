@@ -1,5 +1,7 @@
 #include "kit/LWText.h"
 
+#include "kit/LWAccessible.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -20,6 +22,8 @@ void LWText::setText(const QString& text)
     m_text = text;
     updateGeometry();
     update();
+    if (accessibleName().isEmpty())
+        lwAnnounceNameChange(this);
 }
 
 void LWText::setColor(const QColor& color)

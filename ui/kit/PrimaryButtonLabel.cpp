@@ -5,12 +5,10 @@
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
 #include <cmath>
 
-PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent) : QWidget(parent)
+PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent)
+    : RoundedBox(LW::copper, 5, QColor(), 1, parent)
 {
     const int v = int(std::lround(verticalPadding));
     auto* stack = lwHStack(this, 0, QMargins(10, v, 10, v));
@@ -24,13 +22,4 @@ PrimaryButtonLabel::PrimaryButtonLabel(QString title, qreal verticalPadding, QWi
 void PrimaryButtonLabel::setTitle(const QString& title)
 {
     m_title->setText(title);
-}
-
-void PrimaryButtonLabel::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 5, 5);
-    p.fillPath(shape, LW::copper);
 }

@@ -3,18 +3,15 @@
 // given padding above and below. Wrap it in an LWPlainButton. Main thread only.
 #pragma once
 
-#include <QWidget>
+#include "kit/RoundedBox.h"
 
 class LWText;
 
-class PrimaryButtonLabel : public QWidget {
+class PrimaryButtonLabel : public RoundedBox {
     Q_OBJECT
 public:
     PrimaryButtonLabel(QString title, qreal verticalPadding, QWidget* parent = nullptr);
     void setTitle(const QString& title);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     LWText* m_title;

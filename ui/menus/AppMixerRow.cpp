@@ -2,14 +2,16 @@
 
 #include "engine/ApiClient.h"
 #include "kit/AppIconView.h"
-#include "kit/CopperSlider.h"
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWAddLabel.h"
 #include "kit/LWFonts.h"
 #include "kit/LWMiniMeter.h"
 #include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
+#include "kit/LWReadoutText.h"
+#include "kit/LWSlider.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
@@ -17,8 +19,6 @@
 #include "racks/PluginPickerView.h"
 
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <cstring>
@@ -36,7 +36,7 @@ QString literalMenuText(QString text)
 }  // namespace
 
 AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
-    : QWidget(parent), m_api(client), m_app(std::move(app))
+    : RoundedBox(LW::bgRow, 7, QColor(), 1, parent), m_api(client), m_app(std::move(app))
 {
     auto* stack = lwVStack(this, 5, QMargins(8, 7, 8, 7));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,8 +77,9 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
 
     // Volume line.
     auto* volumeLine = lwHStack(nullptr, 7);
-    m_slider = new CopperSlider;
+    m_slider = new LWSlider;
     m_slider->setObjectName(QStringLiteral("volumeSlider"));
+    lwSetAccessibleCaption(m_slider, m_name);
     m_slider->setRange(0, kVolumeSteps);
     m_slider->setSingleStep(kVolumeSteps / 1000);
     m_slider->setPageStep(kVolumeSteps / 10);
@@ -177,10 +178,7 @@ bool AppMixerRow::isRemoval(const QString& output, double volume, bool muted, co
 
 QString AppMixerRow::percentText(double volume)
 {
-    const double whole = std::trunc(volume * 100);
-    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
-        return tr("--%");
-    return tr("%1%").arg(static_cast<qlonglong>(whole));
+    return tr("%1%").arg(lwWholeNumber(volume * 100));
 }
 
 void AppMixerRow::set(std::optional<QString> output, std::optional<double> volume, std::optional<bool> muted)
@@ -198,15 +196,6 @@ void AppMixerRow::set(std::optional<QString> output, std::optional<double> volum
 void AppMixerRow::addEffect(AvailablePlugin plugin)
 {
     runAddEffect(std::move(plugin));
-}
-
-void AppMixerRow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 7, 7);
-    p.fillPath(shape, LW::bgRow);
 }
 
 void AppMixerRow::refresh()

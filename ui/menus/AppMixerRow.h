@@ -11,16 +11,16 @@
 #include "engine/RunningApp.h"
 #include "kit/LWPopover.h"
 #include "kit/LWPopoverBinding.h"
+#include "kit/RoundedBox.h"
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
 class ApiClient;
 class AppIconView;
-class CopperSlider;
+class LWSlider;
 class LWMiniMeter;
 class LWPlainButton;
 class LWSymbol;
@@ -29,7 +29,7 @@ class WrappingText;
 class QMenu;
 class QVBoxLayout;
 
-class AppMixerRow : public QWidget {
+class AppMixerRow : public RoundedBox {
     Q_OBJECT
 public:
     AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent = nullptr);
@@ -63,9 +63,6 @@ public:
 
     static constexpr int kVolumeSteps = 10000;
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     void refresh();
     // The route inside the client's list, valid until the list is next assigned.
@@ -92,7 +89,7 @@ private:
     QMenu* m_outputMenu = nullptr;
     LWPlainButton* m_muteButton = nullptr;
     LWSymbol* m_muteSymbol = nullptr;
-    CopperSlider* m_slider = nullptr;
+    LWSlider* m_slider = nullptr;
     LWText* m_readout = nullptr;
     LWMiniMeter* m_meter = nullptr;
     QVBoxLayout* m_chips = nullptr;

@@ -1,6 +1,7 @@
 #include "menus/DevicePicker.h"
 
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWFonts.h"
 #include "kit/LWLabelStyle.h"
 #include "kit/LWPopover.h"
@@ -43,7 +44,7 @@ DevicePicker::DevicePicker(DeviceList devices, QString current, OnSelect onSelec
     row->addWidget(chevron);
     setFixedHeight(kCapsuleHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(tr("Output device"));
+    lwSetAccessibleRole(this, QAccessible::Button);
     m_menuPopup = new LWPopoverBinding(this, Qt::BottomEdge, [this] {
         m_menu = new QWidget;
         m_menu->setObjectName(QStringLiteral("deviceMenu"));

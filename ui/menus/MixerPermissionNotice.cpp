@@ -8,10 +8,8 @@
 #include "kit/LWText.h"
 #include "kit/WrappingText.h"
 
-#include <QPainter>
-#include <QPainterPath>
-
-MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : QWidget(parent)
+MixerPermissionNotice::MixerPermissionNotice(QWidget* parent)
+    : RoundedBox(LW::withOpacity(LW::meterYellow, 0.08), 5, QColor(), 1, parent)
 {
     auto* row = lwHStack(this, 7, QMargins(7, 7, 7, 7));
     row->addWidget(new LWSymbol(QStringLiteral("exclamationmark.shield.fill"), 11, LW::meterYellow));
@@ -22,13 +20,4 @@ MixerPermissionNotice::MixerPermissionNotice(QWidget* parent) : QWidget(parent)
     m_settings->setObjectName(QStringLiteral("permissionSettings"));
     row->addWidget(m_settings);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void MixerPermissionNotice::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 5, 5);
-    p.fillPath(shape, LW::withOpacity(LW::meterYellow, 0.08));
 }

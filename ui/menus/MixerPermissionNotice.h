@@ -3,18 +3,15 @@
 // background. Main thread only.
 #pragma once
 
-#include <QWidget>
+#include "kit/RoundedBox.h"
 
 class LWPlainButton;
 
-class MixerPermissionNotice : public QWidget {
+class MixerPermissionNotice : public RoundedBox {
     Q_OBJECT
 public:
     explicit MixerPermissionNotice(QWidget* parent = nullptr);
     LWPlainButton* settingsButton() const { return m_settings; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     LWPlainButton* m_settings;

@@ -3,11 +3,11 @@
 // Pressing Return does nothing. Main thread only.
 #pragma once
 
-#include <QWidget>
+#include "kit/RoundedBox.h"
 
 class QLineEdit;
 
-class PresetNameField : public QWidget {
+class PresetNameField : public RoundedBox {
     Q_OBJECT
 public:
     explicit PresetNameField(QWidget* parent = nullptr);
@@ -16,9 +16,6 @@ public:
     bool error() const { return m_error; }
     // The outline as drawn: red at 0.6 opacity after a failed save, else the hairline.
     QColor strokeColor() const;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     QLineEdit* m_edit;

@@ -1,15 +1,14 @@
 #include "menus/SettingsTempoSection.h"
 
 #include "engine/ApiClient.h"
-#include "kit/CopperSlider.h"
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWFonts.h"
+#include "kit/LWReadoutText.h"
+#include "kit/LWSlider.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
 #include "kit/WrappingText.h"
-
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cmath>
 
@@ -17,16 +16,17 @@ SettingsTempoSection::SettingsTempoSection(ApiClient& client, double bpm, QWidge
     : QWidget(parent), m_api(client), m_bpm(bpm)
 {
     auto* tempo = lwVStack(this, 6);
-    tempo->addWidget(new LWText(tr("Host tempo"), lwSystemFont(10, QFont::Medium), LW::textSecondary));
+    auto* title = new LWText(tr("Host tempo"), lwSystemFont(10, QFont::Medium), LW::textSecondary);
+    tempo->addWidget(title);
     tempo->addWidget(new WrappingText(tr("Sent to tempo-synced plugins (delay sync, LFO sync)."), lwSystemFont(9),
                                       LW::textTertiary));
     auto* tempoRow = lwHStack(nullptr, 8);
-    m_slider = new CopperSlider;
+    m_slider = new LWSlider;
     m_slider->setObjectName(QStringLiteral("tempoSlider"));
+    lwSetAccessibleCaption(m_slider, title);
     m_slider->setRange(40, 300);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(10);
-    m_slider->installEventFilter(this);
     tempoRow->addWidget(m_slider, 1);
     m_readout = new LWText(QString(), lwSystemFont(10, QFont::Normal, LWFontDesign::Monospaced), LW::textPrimary);
     m_readout->setObjectName(QStringLiteral("tempoReadout"));
@@ -38,16 +38,14 @@ SettingsTempoSection::SettingsTempoSection(ApiClient& client, double bpm, QWidge
         m_bpm = value;
         m_readout->setText(readoutText(m_bpm));
     });
+    // Letting go of the slider (after a drag, a click or a key) sends the tempo.
+    connect(m_slider, &LWSlider::editEnded, this, [this] { sendTempo(m_bpm); });
     setBpm(bpm);
 }
 
 QString SettingsTempoSection::readoutText(double bpm)
 {
-    // Whole-number part, cut toward zero; a value with no such part in range reads "--".
-    const double whole = std::trunc(bpm);
-    if (!std::isfinite(whole) || whole >= 9223372036854775808.0 || whole < -9223372036854775808.0)
-        return tr("-- BPM");
-    return tr("%1 BPM").arg(static_cast<qlonglong>(whole));
+    return tr("%1 BPM").arg(lwWholeNumber(bpm));
 }
 
 void SettingsTempoSection::setBpm(double bpm)
@@ -57,21 +55,6 @@ void SettingsTempoSection::setBpm(double bpm)
     // A tempo outside the slider's range draws the knob at the nearest end.
     m_slider->setValue(std::isfinite(bpm) ? int(std::clamp(std::round(bpm), 40.0, 300.0)) : 120);
     m_readout->setText(readoutText(bpm));
-}
-
-bool SettingsTempoSection::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_slider) {
-        // Letting go of the slider (after a drag, a click or a key) sends the tempo.
-        bool released = false;
-        if (event->type() == QEvent::MouseButtonRelease)
-            released = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        else if (event->type() == QEvent::KeyRelease)
-            released = !static_cast<QKeyEvent*>(event)->isAutoRepeat();
-        if (released && m_slider->isEnabled())
-            sendTempo(m_bpm);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> SettingsTempoSection::sendTempo(double bpm)

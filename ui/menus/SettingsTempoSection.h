@@ -7,8 +7,8 @@
 #include <QWidget>
 
 class ApiClient;
+class LWSlider;
 class LWText;
-class QSlider;
 
 class SettingsTempoSection : public QWidget {
     Q_OBJECT
@@ -22,14 +22,11 @@ public:
     // "<whole-number part> BPM" for a tempo.
     static QString readoutText(double bpm);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QCoro::Task<> sendTempo(double bpm);
 
     ApiClient& m_api;
     double m_bpm;
-    QSlider* m_slider = nullptr;
+    LWSlider* m_slider = nullptr;
     LWText* m_readout = nullptr;
 };

@@ -6,15 +6,16 @@
 // engine request per step). Main thread only.
 #pragma once
 
-#include <QWidget>
+#include "kit/LWDragValue.h"
+#include "kit/RoundedBox.h"
 
 #include <functional>
 
 class LWSymbol;
 class LWText;
-class QSlider;
+class LWSlider;
 
-class MonitorGainControl : public QWidget {
+class MonitorGainControl : public RoundedBox {
     Q_OBJECT
 public:
     static constexpr double kMinDb = -60;
@@ -25,10 +26,10 @@ public:
 
     // The gain the engine last reported; shown whenever no drag is in progress.
     void setValue(double value);
-    double value() const { return m_value; }
-    double dragValue() const { return m_dragValue; }
-    bool hasLocalValue() const { return m_hasLocalValue; }
-    double shownValue() const { return m_hasLocalValue ? m_dragValue : m_value; }
+    double value() const { return m_gain.value; }
+    double dragValue() const { return m_gain.dragValue; }
+    bool hasLocalValue() const { return m_gain.hasLocalValue; }
+    double shownValue() const { return m_gain.shown(); }
 
     // "%+.1f": the sign is always written, one decimal, no unit.
     static QString readoutText(double db);
@@ -43,24 +44,14 @@ public:
     // Tighter insets and gaps, for a row that has no room left.
     void setCompact(bool compact);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
-
 private:
     void showCurrent();
-    void beginEdit();
     void endEdit();
 
-    double m_value;
+    LWDragValue m_gain;
     std::function<void(double)> m_onChange;
-    double m_dragValue = 0;
-    bool m_hasLocalValue = false;
-    bool m_editing = false;
-    bool m_editReportedValue = false;
-    bool m_forwarding = false;
 
     LWSymbol* m_icon = nullptr;
-    QSlider* m_slider = nullptr;
+    LWSlider* m_slider = nullptr;
     LWText* m_readout = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "panel/TabHeading.h"
 
 #include "kit/LW.h"
+#include "kit/LWAccessible.h"
 #include "kit/LWFonts.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
@@ -11,20 +12,20 @@
 TabHeading::TabHeading(MainTab tab, std::function<void(MainTab)> onSelect, QWidget* parent)
     : QWidget(parent), m_tab(tab), m_onSelect(std::move(onSelect))
 {
+    lwSetAccessibleRole(this, QAccessible::PageTabList);
     auto* stack = lwHStack(this, 14);
     auto makeButton = [this, stack](MainTab which, const QString& title, LWText*& text) {
         text = new LWText(title, lwSerif(), LW::textTertiary);
         auto* button = new LWPlainButton(text);
         button->setAccessibleName(title);
-        // Checked is how Qt's accessibility marks the selected one of a set.
-        button->setCheckable(true);
+        lwSetAccessibleRole(button, QAccessible::PageTab);
         connect(button, &QAbstractButton::clicked, this, [this, which] {
             // Selecting may replace the page this row sits on.
             QPointer<TabHeading> self(this);
             if (m_onSelect)
                 m_onSelect(which);
             if (self)
-                restyle();  // a click flips the check state; put it back to the shown tab
+                restyle();
         });
         stack->addWidget(button, 0, Qt::AlignBaseline);
         return button;
@@ -56,6 +57,6 @@ void TabHeading::restyle()
     for (MainTab which : {MainTab(MainTab::mixer), MainTab(MainTab::effects)}) {
         const bool shown = which == m_tab;
         text(which)->setColor(shown ? LW::textPrimary : LW::textTertiary);
-        button(which)->setChecked(shown);
+        lwSetAccessibleSelected(button(which), shown);
     }
 }

@@ -1,7 +1,7 @@
 // The row of tab headings ("App Mixer", "Effects") in the heading font: the
 // shown tab in the primary text colour, the other in the tertiary one. The
-// shown tab's button is marked selected for accessibility (checked). A press
-// asks the owner to select that tab; the owner decides and calls setTab.
+// row is read as a page tab list, the shown tab's heading alone as selected.
+// A press asks the owner to select that tab; the owner decides and calls setTab.
 // Main thread only.
 #pragma once
 

@@ -1,17 +1,12 @@
-// A toggle of the effects toolbar: symbol and caption (an LWAction) in a plain
+// A toggle of the effects toolbar: symbol and caption in the kit's action
 // button, highlighted when on. Disabled, it is drawn at opacity 0.4 and
-// ignores presses (its action never runs). The caption is also the accessible
-// name. Holds no state of its own: its owner passes new values through the
-// setters. Main thread only.
+// ignores presses (its action never runs). Holds no state of its own: its
+// owner passes new values through the setters. Main thread only.
 #pragma once
 
-#include "kit/LWPlainButton.h"
+#include "kit/LWActionButton.h"
 
-#include <functional>
-
-class LWAction;
-
-class ToolbarToggle : public LWPlainButton {
+class ToolbarToggle : public LWActionButton {
     Q_OBJECT
 public:
     static constexpr qreal kDisabledOpacity = 0.4;
@@ -19,19 +14,7 @@ public:
     ToolbarToggle(QString icon, QString label, bool isOn, bool disabled, std::function<void()> action,
                   QWidget* parent = nullptr);
 
-    void setOn(bool isOn);
-    void setDisabled(bool disabled);
-
-    QString symbol() const { return m_icon; }
-    QString labelText() const { return m_label; }
-    bool isOn() const { return m_isOn; }
-    bool isDisabled() const { return m_disabled; }
-
-private:
-    QString m_icon;
-    QString m_label;
-    bool m_isOn;
-    bool m_disabled;
-    std::function<void()> m_action;
-    LWAction* m_view;
+    void setOn(bool isOn) { setActive(isOn); }
+    bool isOn() const { return isActive(); }
+    bool isDisabled() const { return testAttribute(Qt::WA_ForceDisabled); }
 };

@@ -85,6 +85,9 @@ QVariant PluginListModel::data(const QModelIndex& index, int role) const
         return p.isInstrument ? QStringLiteral("pianokeys") : QStringLiteral("waveform");
     case IdentityRole:
         return p.id();
+    case Qt::AccessibleTextRole:
+        // The row is read as one item: everything it shows.
+        return QStringList{p.name, p.manufacturer, p.format.toUpper()}.join(QStringLiteral(", "));
     default:
         return {};
     }

@@ -3,16 +3,17 @@
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
+#include "kit/LWPanelLook.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
 #include "kit/LWSymbols.h"
 #include "kit/LWText.h"
+#include "kit/RoundedBox.h"
+#include "kit/WrappingText.h"
 #include "racks/PluginListModel.h"
 #include "racks/PluginRowDelegate.h"
 #include "racks/PluginScanView.h"
-#include "racks/RoundedBox.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -36,15 +37,6 @@ QWidget* rescanLabel(qreal iconSize, qreal textSize, int spacing)
                      Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
-}
-
-void makeTransparent(QWidget* widget)
-{
-    widget->setAutoFillBackground(false);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Window, Qt::transparent);
-    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -82,14 +74,10 @@ QWidget* PluginPickerView::makeSearchRow()
     field->setObjectName(QStringLiteral("searchField"));
     field->setFrame(false);
     field->setPlaceholderText(tr("Search plugins..."));
+    field->setAccessibleName(field->placeholderText());
     field->setFont(lwSystemFont(11));
     field->setTextMargins(0, 0, 0, 0);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, LW::textPrimary);
-    palette.setColor(QPalette::PlaceholderText, LW::textTertiary);
-    palette.setColor(QPalette::Highlight, LW::withOpacity(LW::copper, 0.5));
-    field->setPalette(palette);
+    lwStyleTextField(field, LW::textTertiary);
     connect(field, &QLineEdit::textChanged, m_model, &PluginListModel::setSearchText);
     line->addWidget(field, 1, Qt::AlignVCenter);
 
@@ -121,8 +109,8 @@ QWidget* PluginPickerView::makeListView()
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
-    makeTransparent(list);
-    makeTransparent(list->viewport());
+    lwMakeTransparent(list);
+    lwMakeTransparent(list->viewport());
     connect(list, &QAbstractItemView::clicked, this, &PluginPickerView::choose);
     stack->addWidget(list, 1);
 
@@ -147,13 +135,9 @@ QWidget* PluginPickerView::makeEmptyView()
     auto* stack = lwVStack(m_emptyView, 8, QMargins(0, 24, 0, 24));
     stack->addWidget(new LWSymbol(QStringLiteral("puzzlepiece.extension"), 20, LW::textTertiary), 0, Qt::AlignHCenter);
     stack->addWidget(new LWText(tr("No plugins found"), lwSystemFont(11), LW::textSecondary), 0, Qt::AlignHCenter);
-    auto* hint = new QLabel(tr("Run a plugin scan to find your VST3, AU, CLAP and LV2 plugins."));
-    hint->setFont(lwSystemFont(9));
+    auto* hint = new WrappingText(tr("Run a plugin scan to find your VST3, AU, CLAP and LV2 plugins."), lwSystemFont(9),
+                                  LW::textTertiary);
     hint->setAlignment(Qt::AlignHCenter);
-    hint->setWordWrap(true);
-    QPalette palette = hint->palette();
-    palette.setColor(QPalette::WindowText, LW::textTertiary);
-    hint->setPalette(palette);
     stack->addWidget(hint);
 
     auto* tint = new RoundedBox(LW::withOpacity(LW::copper, 0.1), 6);

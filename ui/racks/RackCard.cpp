@@ -50,8 +50,8 @@ void start(QCoro::Task<> operation)
 RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
                    std::optional<MeterData::RackMeter> meter, QString icon, QString title, QString subtitle,
                    QWidget* parent)
-    : QWidget(parent), m_client(client), m_rack(std::move(rack)), m_meterValue(std::move(meter)),
-      m_lines(new QVBoxLayout)
+    : RoundedBox(LW::bgRow, 7, QColor(), 1, parent), m_client(client), m_rack(std::move(rack)),
+      m_meterValue(std::move(meter)), m_lines(new QVBoxLayout)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = lwVStack(this, 6, QMargins(8, 8, 8, 8));
@@ -226,13 +226,4 @@ void RackCard::choose(const AvailablePlugin& plugin)
 void RackCard::setShowPluginPicker(bool show)
 {
     m_pickerPopup->setShown(show);
-}
-
-void RackCard::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 7, 7);
-    p.fillPath(card, LW::bgRow);
 }

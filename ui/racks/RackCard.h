@@ -10,10 +10,10 @@
 #include "kit/LWKeyedRows.h"
 #include "kit/LWPopover.h"
 #include "kit/LWPopoverBinding.h"
+#include "kit/RoundedBox.h"
 #include "racks/RackPluginLine.h"
 
 #include <QPointer>
-#include <QWidget>
 
 #include <optional>
 
@@ -24,7 +24,7 @@ class LWText;
 class PluginPickerView;
 class RackGainRow;
 
-class RackCard : public QWidget {
+class RackCard : public RoundedBox {
     Q_OBJECT
 public:
     RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins, std::optional<MeterData::RackMeter> meter,
@@ -42,9 +42,6 @@ public:
     const RackInfo& rack() const { return m_rack; }
     bool showPluginPicker() const { return m_pickerPopup->isShown(); }
     void setShowPluginPicker(bool show);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void showRack();

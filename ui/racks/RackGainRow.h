@@ -4,11 +4,13 @@
 // the engine's value again until a new one arrives. Main thread only.
 #pragma once
 
+#include "kit/LWDragValue.h"
+
 #include <QWidget>
 
 #include <functional>
 
-class GainSlider;
+class LWSlider;
 class LWText;
 
 class RackGainRow : public QWidget {
@@ -18,12 +20,11 @@ public:
 
     // The engine's current gain of this stage; ignored on screen while dragging.
     void setValue(double value);
-    void setOnChange(std::function<void(double)> onChange) { m_onChange = std::move(onChange); }
 
-    double value() const { return m_value; }
-    double dragValue() const { return m_dragValue; }
-    bool hasLocalValue() const { return m_hasLocalValue; }
-    double shownValue() const { return m_hasLocalValue ? m_dragValue : m_value; }
+    double value() const { return m_gain.value; }
+    double dragValue() const { return m_gain.dragValue; }
+    bool hasLocalValue() const { return m_gain.hasLocalValue; }
+    double shownValue() const { return m_gain.shown(); }
     QString readoutText() const;
 
     static constexpr double kMinimum = -60;
@@ -38,10 +39,8 @@ private:
     void endEdit();
     void showCurrent();
 
-    double m_value;
+    LWDragValue m_gain;
     std::function<void(double)> m_onChange;
-    double m_dragValue = 0;
-    bool m_hasLocalValue = false;
-    GainSlider* m_slider;
+    LWSlider* m_slider;
     LWText* m_readout;
 };
