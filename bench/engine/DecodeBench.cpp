@@ -1,14 +1,17 @@
 // What decoding the polled replies costs the panel: builds the demo engine's
-// replies at a power user's size in-process (no HTTP) and times
-// JsonValue::parse alone and the whole decodeReply<T> for each.
+// replies at a power user's size in-process (no HTTP) and times, for each,
+// simdjson's bare parse of the bytes (its DOM parser, reused, on a padded
+// copy made once) beside the whole decodeReply<T> (parse and decode into the
+// records), and the ratio of the two.
 //   decode-bench [seconds-per-figure]      (default 1)
 //   decode-bench --calls N                 N calls of each, for timing the
 //                                          whole process from outside
 #include "DemoEngine.h"
 #include "engine/EngineRecords.h"
-#include "engine/JsonValue.h"
 
 #include <QByteArray>
+
+#include <simdjson.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,10 +66,17 @@ template<typename T> void measure(DemoEngine& engine, const char* path, double s
 {
     const DemoEngine::Answer answer = engine.handle("GET", path, "");
     const QByteArray body = QByteArray::fromStdString(answer.body);
-    const double parse = microsecondsPerCall([&] { return JsonValue::parse(body).has_value(); }, seconds);
+    const simdjson::padded_string padded(answer.body);
+    simdjson::dom::parser parser;
+    const double parse = microsecondsPerCall(
+        [&] {
+            simdjson::dom::element root;
+            return parser.parse(padded).get(root) == simdjson::SUCCESS;
+        },
+        seconds);
     const double decode = microsecondsPerCall([&] { return decodeReply<T>(body).has_value(); }, seconds);
-    std::printf("%-12s %9.1f KB   parse %9.1f µs   decodeReply %9.1f µs\n", path, double(body.size()) / 1024, parse,
-                decode);
+    std::printf("%-12s %9.1f KB   simdjson parse %9.1f µs   decodeReply %9.1f µs   ratio %5.2f\n", path,
+                double(body.size()) / 1024, parse, decode, decode / parse);
 }
 
 }  // namespace
@@ -80,7 +90,11 @@ int main(int argc, char** argv)
         seconds = std::atof(argv[1]);
     DemoEngine engine(true);
     engine.pad(5000, -1, 60);
-    std::printf("demo engine with 60 applications and 5,000 available plug-ins\n");
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        load[0] = load[1] = load[2] = -1;
+    std::printf("demo engine with 60 applications and 5,000 available plug-ins (load average %.2f %.2f %.2f)\n",
+                load[0], load[1], load[2]);
     measure<AppRoutesResponse>(engine, "/app-routes", seconds);
     measure<MeterData>(engine, "/meters", seconds);
     measure<QList<AvailablePlugin>>(engine, "/available", seconds);

@@ -171,6 +171,8 @@ const Screen kScreens[] = {
              {QAccessible::Slider, QStringLiteral("In"), {}, "a rack's input gain"},
              {QAccessible::Slider, QStringLiteral("Out"), {}, "a rack's output gain"},
              {QAccessible::Button, QStringLiteral("Add effect")},
+             {QAccessible::Button, QStringLiteral("Monitor"), [](const Node& n) { return n.state.checkable; },
+              "the monitor toggle"},
              {QAccessible::StaticText, QStringLiteral("Could not load Velvet Tape Echo")},
              {QAccessible::Button, QStringLiteral("Remove"),
               describedAs(QStringLiteral("Drop these plugins from the saved chain"))},
@@ -188,7 +190,8 @@ const Screen kScreens[] = {
          {QAccessible::StaticText, QStringLiteral("Settings")},
          {QAccessible::StaticText, QStringLiteral("120 BPM")},
          {QAccessible::StaticText, QStringLiteral("Preferred outputs")},
-         {QAccessible::ButtonMenu, QStringLiteral("Add")},
+         // A button that opens a menu may say so.
+         {QAccessible::Button, QStringLiteral("Add")},
          {QAccessible::Slider, QStringLiteral("Host tempo"), valued(120)},
          {QAccessible::Button, QStringLiteral("Rescan plugins")},
      },
@@ -207,8 +210,9 @@ const Screen kScreens[] = {
      {
          {QAccessible::StaticText, QStringLiteral("Audio Sources")},
          {QAccessible::StaticText, QStringLiteral("Choose which apps run through the System rack.")},
-         {QAccessible::Button, QStringLiteral("All apps")},
-         {QAccessible::Button, QStringLiteral("Parlance")},
+         {QAccessible::Button, QStringLiteral("All apps"), [](const Node& n) { return n.state.checked; },
+          "the checked \"All apps\" row"},
+         {QAccessible::Button, QStringLiteral("Parlance"), [](const Node& n) { return !n.state.checked; }},
      },
      {QStringLiteral("Parlance")}},
     {"picker",
@@ -278,8 +282,9 @@ TEST_P(AccessibilityTree, EveryShownControlHasANameTheLabelsAreThereAndEveryText
 
     for (const Label& label : screen.labels) {
         const bool found = std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) {
-            return n.role == label.role && (label.name.isEmpty() || n.name == label.name) &&
-                (!label.holds || label.holds(n));
+            const bool role =
+                n.role == label.role || (label.role == QAccessible::Button && n.role == QAccessible::ButtonMenu);
+            return role && (label.name.isEmpty() || n.name == label.name) && (!label.holds || label.holds(n));
         });
         EXPECT_TRUE(found) << "missing " << label.what << " role 0x" << std::hex << int(label.role) << std::dec << " \""
                            << label.name.toStdString() << "\"\n"

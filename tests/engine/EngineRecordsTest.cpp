@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cfloat>
+#include <cmath>
+#include <string>
 #include <functional>
 
 namespace {
@@ -221,6 +223,50 @@ TEST(DecodedValues, NumbersAreReadFromTheirLiteral)
     const auto escaped = decodeReply<EngineStatus>(status("status", R"("a\u00e9\n\ud83c\udfb5\/")"));
     ASSERT_TRUE(escaped);
     EXPECT_EQ(escaped->status, QString::fromUtf8("a\u00e9\n\U0001F3B5/"));
+}
+
+// A name may begin with U+FEFF like any other character; it is data, not a
+// byte-order mark. Compared as UTF-16 code units, so that no conversion on the
+// expected side can hide a lost character.
+TEST(DecodedValues, StringsKeepALeadingZeroWidthNoBreakSpace)
+{
+    struct Row {
+        const char* name;
+        QByteArray body;
+        std::u16string expected;
+    };
+    for (const Row& row : {
+             Row{"raw", "{\"presets\":[\"\xEF\xBB\xBFLate Night\"]}", u"\uFEFFLate Night"},
+             Row{"escaped", R"({"presets":["\uFEFFLate Night"]})", u"\uFEFFLate Night"},
+             Row{"escaped_lower_case", R"({"presets":["\ufeffLate Night"]})", u"\uFEFFLate Night"},
+             Row{"two_raw", "{\"presets\":[\"\xEF\xBB\xBF\xEF\xBB\xBFx\"]}", u"\uFEFF\uFEFFx"},
+             Row{"two_escaped", R"({"presets":["\uFEFF\uFEFFx"]})", u"\uFEFF\uFEFFx"},
+             Row{"raw_then_escaped", "{\"presets\":[\"\xEF\xBB\xBF\\uFEFF\xC3\xA9\"]}", u"\uFEFF\uFEFF\u00E9"},
+             Row{"alone", "{\"presets\":[\"\xEF\xBB\xBF\"]}", u"\uFEFF"},
+             Row{"inside", "{\"presets\":[\"a\xEF\xBB\xBF\"]}", u"a\uFEFF"},
+         }) {
+        const auto decoded = decodeReply<PresetList>(row.body);
+        ASSERT_TRUE(decoded) << row.name;
+        ASSERT_EQ(decoded->presets.size(), 1) << row.name;
+        EXPECT_EQ(decoded->presets[0].toStdU16String(), row.expected) << row.name;
+    }
+    const auto withStatus = decodeReply<EngineStatus>(status("status", "\"\xEF\xBB\xBFRunning\""));
+    ASSERT_TRUE(withStatus);
+    EXPECT_EQ(withStatus->status.toStdU16String(), u"\uFEFFRunning");
+}
+
+// The sign of a negative zero survives however it is written.
+TEST(DecodedValues, NegativeZeroKeepsItsSign)
+{
+    for (const char* literal : {"-0", "-0.0", "-0e0", "-0E+5", "-1e-400"}) {
+        const auto decoded = decodeReply<EngineStatus>(status("monitor_gain_db", literal));
+        ASSERT_TRUE(decoded) << literal;
+        EXPECT_EQ(decoded->monitorGainDb, 0.0) << literal;
+        EXPECT_TRUE(std::signbit(decoded->monitorGainDb)) << literal;
+    }
+    const auto positive = decodeReply<EngineStatus>(status("monitor_gain_db", "0"));
+    ASSERT_TRUE(positive);
+    EXPECT_FALSE(std::signbit(positive->monitorGainDb));
 }
 
 // Replies one byte away from valid ones: whatever decodes must be JSON.

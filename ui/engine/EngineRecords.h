@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-class JsonValue;
-
 struct ScanStatus {
     bool active = false;
     double progress = 0;
@@ -135,10 +133,7 @@ struct PresetList {
     bool operator==(const PresetList&) const = default;
 };
 
-// Decodes a parsed JSON value into T, or nothing. T is one of the records
-// above, or QList<RackInfo>, QList<PluginInfo>, QList<AvailablePlugin>.
-template<typename T> std::optional<T> decodeRecord(const JsonValue& json);
-
-// Parses a whole reply body and decodes it; nothing when either step fails.
-// Depends on the bytes alone.
+// Parses a whole reply body and decodes it into T, or nothing when either
+// step fails. T is one of the records above, or QList<RackInfo>,
+// QList<PluginInfo>, QList<AvailablePlugin>. Depends on the bytes alone.
 template<typename T> std::optional<T> decodeReply(const QByteArray& body);

@@ -1,76 +1,27 @@
 #include "engine/JsonReader.h"
 
-#include <QString>
-
-#include <array>
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Bytes that stand for themselves inside a string: printable ASCII but the
-// quote and the backslash.
-constexpr std::array<bool, 256> plainStringBytes = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0x20; c < 0x80; ++c)
-        table[std::size_t(c)] = c != '"' && c != '\\';
-    return table;
-}();
+using simdjson::SUCCESS;
 
-bool isDigit(unsigned char c)
+// ---- Number literals --------------------------------------------------------
+
+bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Four hex digits at `at` (the caller checked they are there), or -1.
-int codeUnit(const unsigned char* at)
-{
-    int unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigit(at[i]);
-        if (digit < 0)
-            return -1;
-        unit = unit * 16 + digit;
-    }
-    return unit;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// A number literal in its parts, as the reader found them.
+// A number literal in its parts.
 struct NumberText {
     std::string_view literal;
     bool negative = false;
@@ -79,6 +30,52 @@ struct NumberText {
     bool hasExponent = false;
     long long exponent = 0;  // saturated far beyond any floating-point range
 };
+
+// Splits a literal by the JSON number grammar; nothing when it is not one.
+std::optional<NumberText> split(std::string_view literal)
+{
+    NumberText n;
+    n.literal = literal;
+    std::size_t at = 0;
+    const std::size_t end = literal.size();
+    n.negative = at < end && literal[at] == '-';
+    if (n.negative)
+        ++at;
+    const std::size_t whole = at;
+    if (at == end || !isDigit(literal[at]))
+        return std::nullopt;
+    if (literal[at] == '0')
+        ++at;
+    else
+        while (at < end && isDigit(literal[at]))
+            ++at;
+    n.whole = literal.substr(whole, at - whole);
+    if (at < end && literal[at] == '.') {
+        const std::size_t fraction = ++at;
+        while (at < end && isDigit(literal[at]))
+            ++at;
+        if (at == fraction)
+            return std::nullopt;
+        n.fraction = literal.substr(fraction, at - fraction);
+    }
+    if (at < end && (literal[at] == 'e' || literal[at] == 'E')) {
+        ++at;
+        const bool negativeExponent = at < end && literal[at] == '-';
+        if (at < end && (literal[at] == '-' || literal[at] == '+'))
+            ++at;
+        const std::size_t digits = at;
+        while (at < end && isDigit(literal[at]))
+            n.exponent = std::min(n.exponent * 10 + (literal[at++] - '0'), 1'000'000'000LL);
+        if (at == digits)
+            return std::nullopt;
+        if (negativeExponent)
+            n.exponent = -n.exponent;
+        n.hasExponent = true;
+    }
+    if (at != end)
+        return std::nullopt;
+    return n;
+}
 
 // The power of ten of a literal's leading non-zero digit (2 for 123.4, -3 for
 // 0.00123, 307 for 1.5e307); nothing when every digit is zero.
@@ -93,8 +90,8 @@ std::optional<long long> leadingPower(const NumberText& n)
     return n.exponent - static_cast<long long>(first) - 1;
 }
 
-// Whether the value is finite as a long double. The replies were always read
-// with that line: 1e309 reads as the largest double, 1e5000 refuses the reply.
+// Whether the value is finite as a long double: 1e309 reads as the largest
+// double, 1e5000 refuses the reply.
 bool fitsLongDouble(const NumberText& n)
 {
     constexpr int largestPower = LDBL_MAX_10_EXP;  // LDBL_MAX is 1.19e4932
@@ -115,9 +112,9 @@ bool fitsLongDouble(const NumberText& n)
 }
 
 // The exact value of a literal that is a whole number within int64, however
-// written (2.0, 1e2, 9223372036854775807.0); nothing otherwise. The value is
-// digits x 10^exponent; it is whole when, once the digits' trailing zeros move
-// into the exponent, the exponent is not negative.
+// written; nothing otherwise. The value is digits x 10^exponent; it is whole
+// when, once the digits' trailing zeros move into the exponent, the exponent
+// is not negative.
 std::optional<std::int64_t> exactWhole(const NumberText& n)
 {
     std::string digits(n.whole);
@@ -154,378 +151,288 @@ double nearestDouble(const NumberText& n)
     const char* end = n.literal.data() + n.literal.size();
     const auto [at, error] = std::from_chars(n.literal.data(), end, value);
     if (error == std::errc::result_out_of_range) {
-        const bool negative = n.literal.front() == '-';
         const std::optional<long long> power = leadingPower(n);
         if (!power || *power < 0)
-            return negative ? -0.0 : 0.0;
-        return negative ? -DBL_MAX : DBL_MAX;
+            return n.negative ? -0.0 : 0.0;
+        return n.negative ? -DBL_MAX : DBL_MAX;
     }
     return value;
 }
 
-// Moves what a closing container collected on the scratch stack (from
-// `first` on) into its own vector, allocated once at its exact size.
-template<typename T> void takeTail(std::vector<T>& scratch, std::size_t first, std::vector<T>& into)
-{
-    const auto from = scratch.begin() + std::ptrdiff_t(first);
-    into.reserve(scratch.size() - first);
-    into.insert(into.end(), std::make_move_iterator(from), std::make_move_iterator(scratch.end()));
-    scratch.erase(from, scratch.end());
-}
+// ---- Parsers ----------------------------------------------------------------
+
+// Replies up to this size share their thread's parser, which keeps the
+// capacity it grew to; a larger one gets a parser of its own, freed after it.
+constexpr std::size_t sharedParserBytes = 1024 * 1024;
 
 }  // namespace
 
-JsonReader::JsonReader(QByteArrayView text)
-    : m_at(reinterpret_cast<const unsigned char*>(text.data())), m_end(m_at + text.size())
-{}
-
-std::optional<JsonValue> JsonReader::read()
+bool JsonReader::parse(QByteArrayView text, DocumentBody body, void* context)
 {
-    // A byte order mark is tolerated at the very start, before any whitespace.
-    if (m_end - m_at >= 3 && std::memcmp(m_at, "\xEF\xBB\xBF", 3) == 0)
-        m_at += 3;
-    JsonValue root;
-    if (!value(root, 0))
-        return std::nullopt;
-    skipWhitespace();
-    if (m_at != m_end)
-        return std::nullopt;
-    return root;
-}
+    // A byte-order mark may come first, before any whitespace.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.size() >= 3 && std::memcmp(text.data(), byteOrderMark.data(), 3) == 0)
+        text = text.sliced(3);
+    const std::size_t size = std::size_t(text.size());
+    const bool shared = size <= sharedParserBytes;
 
-void JsonReader::skipWhitespace()
-{
-    while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-        ++m_at;
-}
+    // simdjson reads up to SIMDJSON_PADDING bytes past the end of the text.
+    thread_local std::vector<char> sharedBuffer;
+    std::vector<char> ownBuffer;
+    std::vector<char>& buffer = shared ? sharedBuffer : ownBuffer;
+    if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
+        buffer.resize(size + simdjson::SIMDJSON_PADDING);
+    if (size)
+        std::memcpy(buffer.data(), text.data(), size);
 
-// `depth` is the number of containers around the value.
-bool JsonReader::value(JsonValue& out, int depth)
-{
-    skipWhitespace();
-    if (m_at == m_end || ++m_values > JsonValue::maxValues)
+    thread_local simdjson::ondemand::parser sharedParser;
+    std::unique_ptr<simdjson::ondemand::parser> ownParser;
+    if (!shared)
+        ownParser = std::make_unique<simdjson::ondemand::parser>();
+    simdjson::ondemand::parser& parser = shared ? sharedParser : *ownParser;
+
+    simdjson::ondemand::document document;
+    if (parser.iterate(buffer.data(), size, buffer.size()).get(document) != SUCCESS)
         return false;
-    switch (*m_at) {
-    case '{':
-        return depth < JsonValue::maxDepth && object(out, depth + 1);
-    case '[':
-        return depth < JsonValue::maxDepth && array(out, depth + 1);
-    case '"': {
-        std::string_view text;
-        bool ascii = true;
-        if (!string(text, ascii))
+    return body(document, buffer.data() + size, context);
+}
+
+bool JsonReader::read(QByteArrayView text, Sink& sink)
+{
+    return withDocument(text, [&](JsonReader& reader, simdjson::ondemand::document& document) {
+        Kind type;
+        if (document.type().get(type) != SUCCESS)
             return false;
-        const auto size = qsizetype(text.size());
-        out.m_value.emplace<QString>(ascii ? QString::fromLatin1(text.data(), size)
-                                           : QString::fromUtf8(text.data(), size));
+        if (type != Kind::object && type != Kind::array)
+            return reader.rootScalar(type, sink);
+        Value value;
+        if (document.get_value().get(value) != SUCCESS)
+            return false;
+        return reader.visit(value, 0, sink) && atEnd(document);
+    });
+}
+
+// simdjson reads a scalar at the root through the document alone.
+bool JsonReader::rootScalar(Kind type, Sink& sink)
+{
+    ++m_values;
+    switch (type) {
+    case Kind::null: {
+        bool isNull = false;
+        if (m_document.is_null().get(isNull) != SUCCESS || !isNull)
+            return false;
+        sink.null();
+        break;
+    }
+    case Kind::boolean: {
+        bool value = false;
+        if (m_document.get_bool().get(value) != SUCCESS)
+            return false;
+        sink.boolean(value);
+        break;
+    }
+    case Kind::string: {
+        std::string_view value;
+        if (m_document.get_string().get(value) != SUCCESS)
+            return false;
+        sink.string(text(value));
+        break;
+    }
+    case Kind::number: {
+        // The raw token runs to the end of the text when it is the text's only one.
+        std::string_view token;
+        if (m_document.raw_json_token().get(token) != SUCCESS || token.data() + token.size() != m_textEnd)
+            return false;
+        while (!token.empty() && isWhitespace(token.back()))
+            token.remove_suffix(1);
+        const std::optional<Number> number = parseNumber(token);
+        if (!number)
+            return false;
+        sink.number(*number);
         return true;
     }
-    case 't':
-        if (!literal("true"))
-            return false;
-        out.m_value = true;
-        return true;
-    case 'f':
-        if (!literal("false"))
-            return false;
-        out.m_value = false;
-        return true;
-    case 'n':
-        return literal("null");  // out is null already
     default:
-        return number(out);
+        return false;
     }
+    return atEnd(m_document);
 }
 
-bool JsonReader::array(JsonValue& out, int depth)
+bool JsonReader::null(Value& value)
 {
-    ++m_at;  // [
-    skipWhitespace();
-    if (m_at < m_end && *m_at == ']') {
-        ++m_at;
-        out.m_value.emplace<JsonValue::Array>();
+    bool isNull = false;
+    return value.is_null().get(isNull) == SUCCESS && isNull;
+}
+
+bool JsonReader::number(Value& value, Number& out)
+{
+    const std::string_view literal = token(value);
+    std::int64_t whole = 0;
+    if (value.get_int64().get(whole) == SUCCESS) {
+        out.whole = whole;
+        out.isWhole = true;
+        out.nearest = whole == 0 && literal.front() == '-' ? -0.0 : double(whole);
         return true;
     }
-    const std::size_t first = m_elements.size();
-    for (;;) {
-        JsonValue element;
-        if (!value(element, depth))
-            return false;
-        m_elements.push_back(std::move(element));
-        skipWhitespace();
-        if (m_at == m_end)
-            return false;
-        const unsigned char c = *m_at++;
-        if (c == ']')
-            break;
-        if (c != ',')
-            return false;
-    }
-    takeTail(m_elements, first, out.m_value.emplace<JsonValue::Array>());
+    const std::optional<Number> parsed = parseNumber(literal);
+    if (parsed)
+        out = *parsed;
+    return parsed.has_value();
+}
+
+bool JsonReader::wholeFromLiteral(Value& value, std::optional<std::int64_t>& out)
+{
+    const std::optional<Number> parsed = parseNumber(token(value));
+    if (!parsed)
+        return false;
+    out = parsed->isWhole ? std::optional(parsed->whole) : std::nullopt;
     return true;
 }
 
-bool JsonReader::object(JsonValue& out, int depth)
+bool JsonReader::doubleFromLiteral(Value& value, double& out)
 {
-    ++m_at;  // {
-    skipWhitespace();
-    if (m_at < m_end && *m_at == '}') {
-        ++m_at;
-        out.m_value.emplace<JsonValue::Object>();
-        return true;
-    }
-    const std::size_t first = m_members.size();
-    for (;;) {
-        skipWhitespace();
-        if (m_at == m_end || *m_at != '"')
-            return false;
-        JsonValue::Member member;
-        std::string_view key;
-        bool ascii = true;
-        if (!string(key, ascii))
-            return false;
-        member.key.assign(key);
-        skipWhitespace();
-        if (m_at == m_end || *m_at != ':')
-            return false;
-        ++m_at;
-        if (!value(member.value, depth))
-            return false;
-        m_members.push_back(std::move(member));
-        skipWhitespace();
-        if (m_at == m_end)
-            return false;
-        const unsigned char c = *m_at++;
-        if (c == '}')
-            break;
-        if (c != ',')
-            return false;
-    }
-    takeTail(m_members, first, out.m_value.emplace<JsonValue::Object>());
-    return true;
+    const std::optional<Number> parsed = parseNumber(token(value));
+    if (parsed)
+        out = parsed->nearest;
+    return parsed.has_value();
 }
 
-bool JsonReader::literal(std::string_view word)
+QString JsonReader::text(std::string_view utf8)
 {
-    if (std::size_t(m_end - m_at) < word.size() || std::memcmp(m_at, word.data(), word.size()) != 0)
-        return false;
-    m_at += word.size();
-    return true;
+    constexpr std::size_t longest = 48;
+    if (utf8.size() > longest)
+        return toQString(utf8);
+    // Length, first and last eight bytes: enough to tell a reply's texts apart.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (utf8.size() >= sizeof head) {
+        std::memcpy(&head, utf8.data(), sizeof head);
+        std::memcpy(&tail, utf8.data() + utf8.size() - sizeof tail, sizeof tail);
+    } else {
+        std::memcpy(&head, utf8.data(), utf8.size());
+    }
+    const std::uint64_t hash = (head * 0x9E3779B97F4A7C15u) ^ (tail * 0xC2B2AE3D27D4EB4Fu) ^ utf8.size();
+    Recent& recent = m_recent[(hash >> 32) % m_recent.size()];
+    if (!recent.filled || recent.utf8 != utf8) {
+        recent.utf8 = utf8;
+        recent.text = toQString(utf8);
+        recent.filled = true;
+    }
+    return recent.text;
 }
 
-bool JsonReader::number(JsonValue& out)
-{
-    const unsigned char* start = m_at;
-    const auto text = [](const unsigned char* from, const unsigned char* to) {
-        return std::string_view(reinterpret_cast<const char*>(from), std::size_t(to - from));
-    };
-    const bool negative = *m_at == '-';
-    if (negative)
-        ++m_at;
-    if (m_at == m_end || !isDigit(*m_at))
-        return false;
-    const unsigned char* whole = m_at;
-    if (*m_at == '0')
-        ++m_at;
-    else
-        while (m_at < m_end && isDigit(*m_at))
-            ++m_at;
-    NumberText n;
-    n.negative = negative;
-    n.whole = text(whole, m_at);
-    bool fractionIsZero = true;
-    if (m_at < m_end && *m_at == '.') {
-        const unsigned char* fraction = ++m_at;
-        while (m_at < m_end && isDigit(*m_at))
-            fractionIsZero &= *m_at++ == '0';
-        if (m_at == fraction)
-            return false;
-        n.fraction = text(fraction, m_at);
-    }
-    const bool hasPoint = !n.fraction.empty();
-    if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
-        ++m_at;
-        const bool negativeExponent = m_at < m_end && *m_at == '-';
-        if (m_at < m_end && (*m_at == '-' || *m_at == '+'))
-            ++m_at;
-        const unsigned char* digits = m_at;
-        while (m_at < m_end && isDigit(*m_at))
-            n.exponent = std::min(n.exponent * 10 + (*m_at++ - '0'), 1'000'000'000LL);
-        if (m_at == digits)
-            return false;
-        if (negativeExponent)
-            n.exponent = -n.exponent;
-        n.hasExponent = true;
-    }
-    n.literal = text(start, m_at);
+namespace {
 
-    auto& number = out.m_value.emplace<JsonValue::Number>();
-    if (!hasPoint && !n.hasExponent && n.whole.size() <= 19) {
-        // Nineteen digits always fit 64 unsigned bits.
-        std::uint64_t magnitude = 0;
-        for (const char c : n.whole)
-            magnitude = magnitude * 10 + std::uint64_t(c - '0');
-        const std::uint64_t limit = negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX);
-        if (magnitude <= limit) {
-            number.isWhole = true;
-            number.whole = negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
-            number.nearest = double(number.whole);
-        } else {
-            number.nearest = negative ? -double(magnitude) : double(magnitude);
-        }
+// Keeps nothing of what it is told.
+struct Discard final : JsonReader::Sink {
+    void null() override {}
+    void boolean(bool) override {}
+    void number(const JsonReader::Number&) override {}
+    void string(QString) override {}
+    void beginArray() override {}
+    void endArray() override {}
+    void beginObject() override {}
+    void key(std::string_view) override {}
+    void endObject() override {}
+};
+
+}  // namespace
+
+bool JsonReader::skip(Value& value, int depth)
+{
+    Discard discard;
+    return visit(value, depth, discard);
+}
+
+bool JsonReader::skip(Value& value, Kind type, int depth)
+{
+    Discard discard;
+    return visit(value, type, depth, discard);
+}
+
+bool JsonReader::visit(Value& value, int depth, Sink& sink)
+{
+    const std::optional<Kind> type = kind(value);
+    return type && visit(value, *type, depth, sink);
+}
+
+bool JsonReader::visit(Value& value, Kind type, int depth, Sink& sink)
+{
+    switch (type) {
+    case Kind::object:
+        if (!mayEnter(depth))
+            return false;
+        sink.beginObject();
+        if (!members(value, [&](std::string_view key, Value& member) {
+                sink.key(key);
+                return visit(member, depth + 1, sink);
+            }))
+            return false;
+        sink.endObject();
+        return true;
+    case Kind::array:
+        if (!mayEnter(depth))
+            return false;
+        sink.beginArray();
+        if (!elements(value, [&](Value& element) { return visit(element, depth + 1, sink); }))
+            return false;
+        sink.endArray();
+        return true;
+    case Kind::string: {
+        QString text;
+        if (!string(value, text))
+            return false;
+        sink.string(std::move(text));
         return true;
     }
-    if (!fitsLongDouble(n))
-        return false;
-    number.nearest = nearestDouble(n);
-    // Most floats carry a fraction and no exponent: not whole, no need to look
-    // closer. Whole literals of more than nineteen digits are beyond int64.
-    if (hasPoint && !n.hasExponent && !fractionIsZero)
+    case Kind::number: {
+        Number n;
+        if (!number(value, n))
+            return false;
+        sink.number(n);
         return true;
-    if (!hasPoint && !n.hasExponent)
+    }
+    case Kind::boolean: {
+        bool b = false;
+        if (!boolean(value, b))
+            return false;
+        sink.boolean(b);
         return true;
-    if (const auto whole = exactWhole(n)) {
+    }
+    case Kind::null:
+        if (!null(value))
+            return false;
+        sink.null();
+        return true;
+    }
+    return false;
+}
+
+std::optional<JsonReader::Number> JsonReader::parseNumber(std::string_view literal)
+{
+    const std::optional<NumberText> n = split(literal);
+    if (!n || !fitsLongDouble(*n))
+        return std::nullopt;
+    Number number;
+    number.nearest = nearestDouble(*n);
+    if (const std::optional<std::int64_t> whole = exactWhole(*n)) {
         number.isWhole = true;
         number.whole = *whole;
     }
-    return true;
+    return number;
 }
 
-// Reads the string whose opening quote is at m_at. `text` then views its
-// content unescaped: in the input when it holds no escape, else in
-// m_unescaped. `ascii` turns false when any character is beyond ASCII.
-bool JsonReader::string(std::string_view& text, bool& ascii)
+QString JsonReader::toQString(std::string_view utf8)
 {
-    const unsigned char* start = ++m_at;
-    const unsigned char* run = start;  // not yet copied to m_unescaped
-    bool escaped = false;
-    for (;;) {
-        while (m_at < m_end && plainStringBytes[*m_at])
-            ++m_at;
-        if (m_at == m_end)
-            return false;
-        const unsigned char c = *m_at;
-        if (c == '"') {
-            if (escaped) {
-                m_unescaped.append(reinterpret_cast<const char*>(run), std::size_t(m_at - run));
-                text = m_unescaped;
-            } else {
-                text = std::string_view(reinterpret_cast<const char*>(start), std::size_t(m_at - start));
-            }
-            ++m_at;
-            return true;
-        }
-        if (c == '\\') {
-            if (!escaped) {
-                m_unescaped.clear();
-                escaped = true;
-            }
-            m_unescaped.append(reinterpret_cast<const char*>(run), std::size_t(m_at - run));
-            if (!escape(ascii))
-                return false;
-            run = m_at;
-            continue;
-        }
-        if (c < 0x20 || !utf8Sequence())
-            return false;
-        ascii = false;
-    }
-}
-
-// Reads the escape at m_at into m_unescaped.
-bool JsonReader::escape(bool& ascii)
-{
-    if (m_end - m_at < 2)
-        return false;
-    char plain = 0;
-    switch (m_at[1]) {
-    case '"':
-        plain = '"';
-        break;
-    case '\\':
-        plain = '\\';
-        break;
-    case '/':
-        plain = '/';
-        break;
-    case 'b':
-        plain = '\b';
-        break;
-    case 'f':
-        plain = '\f';
-        break;
-    case 'n':
-        plain = '\n';
-        break;
-    case 'r':
-        plain = '\r';
-        break;
-    case 't':
-        plain = '\t';
-        break;
-    case 'u':
-        break;
-    default:
-        return false;
-    }
-    if (plain) {
-        m_unescaped += plain;
-        m_at += 2;
-        return true;
-    }
-    if (m_end - m_at < 6)
-        return false;
-    const int unit = codeUnit(m_at + 2);
-    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
-        return false;  // not hex, or the second half of a pair without a first
-    char32_t c = char32_t(unit);
-    m_at += 6;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        // The first half of a pair: the second must follow at once.
-        if (m_end - m_at < 6 || m_at[0] != '\\' || m_at[1] != 'u')
-            return false;
-        const int low = codeUnit(m_at + 2);
-        if (low < 0xDC00 || low > 0xDFFF)
-            return false;
-        c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-        m_at += 6;
-    }
-    if (c >= 0x80)
-        ascii = false;
-    appendUtf8(m_unescaped, c);
-    return true;
-}
-
-// Steps over one well-formed UTF-8 sequence of two to four bytes at m_at: no
-// overlong form, no encoded surrogate, nothing beyond U+10FFFF.
-bool JsonReader::utf8Sequence()
-{
-    const unsigned char lead = *m_at;
-    int length = 0;
-    unsigned char low = 0x80;  // range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return false;
-    }
-    if (m_end - m_at < length || m_at[1] < low || m_at[1] > high)
-        return false;
-    for (int i = 2; i < length; ++i)
-        if (m_at[i] < 0x80 || m_at[i] > 0xBF)
-            return false;
-    m_at += length;
-    return true;
+    // QString::fromUtf8 takes a byte-order mark at the start of its input for
+    // a marker and drops it; in a JSON string it is a character like any other.
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    std::size_t marks = 0;
+    while (utf8.substr(marks * mark.size(), mark.size()) == mark)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const std::string_view rest = utf8.substr(marks * mark.size());
+    QString text(qsizetype(marks), QChar(0xFEFF));
+    text += QString::fromUtf8(rest.data(), qsizetype(rest.size()));
+    return text;
 }

@@ -19,6 +19,16 @@ namespace {
 constexpr const char* kRole = "lwAccessibleRole";
 constexpr const char* kSelected = "lwAccessibleSelected";
 constexpr const char* kCaption = "lwAccessibleCaption";
+constexpr const char* kOn = "lwAccessibleOn";
+
+// A check mark shown in a button's label: the button is the checked one.
+bool showsCheckMark(const QWidget* button)
+{
+    for (LWSymbol* symbol : button->findChildren<LWSymbol*>())
+        if (symbol->name() == QLatin1String("checkmark") && symbol->isVisibleTo(button))
+            return true;
+    return false;
+}
 
 std::optional<QAccessible::Role> roleOverride(const QWidget* view)
 {
@@ -211,6 +221,14 @@ public:
             state.checked = b->isChecked();
         }
         state.pressed = b->isDown() || (b->isCheckable() && b->isChecked());
+        if (const QVariant on = b->property(kOn); on.isValid()) {
+            state.checkable = true;
+            state.checked = on.toBool();
+            state.pressed = state.pressed || on.toBool();
+        } else if (showsCheckMark(b)) {
+            state.checkable = true;
+            state.checked = true;
+        }
         return state;
     }
 
@@ -353,6 +371,19 @@ void lwSetAccessibleSelected(QWidget* view, bool selected)
 bool lwAccessibleSelected(const QWidget* view)
 {
     return view->property(kSelected).toBool();
+}
+
+void lwSetAccessibleToggle(QWidget* button, bool on)
+{
+    const QVariant old = button->property(kOn);
+    if (old.isValid() && old.toBool() == on)
+        return;
+    button->setProperty(kOn, on);
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void lwSetAccessibleCaption(QWidget* control, QWidget* caption)

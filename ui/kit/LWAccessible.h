@@ -5,8 +5,9 @@
 // and value:
 // - LWText and WrappingText: static text whose name is the whole text (also
 //   where the view shows it cut).
-// - LWPlainButton: a push button (checkable ones carry checked and pressed)
-//   read as one item, its label not a child. Its name is the accessible name,
+// - LWPlainButton: a push button (checkable ones and toggles carry checked and
+//   pressed; one whose label shows a check mark is checked) read as one item,
+//   its label not a child. Its name is the accessible name,
 //   else the caption its label shows, else its help text (tooltip); the help
 //   text is its description. Pressing it is its action.
 // - Sliders of our own classes (declared with Q_OBJECT, so Qt asks for their
@@ -36,6 +37,10 @@ void lwSetAccessibleRole(QWidget* view, QAccessible::Role role);
 // The one chosen element of a set (the shown tab). A change is announced.
 void lwSetAccessibleSelected(QWidget* view, bool selected);
 bool lwAccessibleSelected(const QWidget* view);
+
+// A button that stays on or off (a toolbar toggle): read as checked and
+// pressed while on. A change is announced.
+void lwSetAccessibleToggle(QWidget* button, bool on);
 
 // The visible text that names a control without a caption of its own (the
 // "In" beside a gain slider, the app's name beside its volume).

@@ -14,7 +14,7 @@ public:
     ToolbarToggle(QString icon, QString label, bool isOn, bool disabled, std::function<void()> action,
                   QWidget* parent = nullptr);
 
-    void setOn(bool isOn) { setActive(isOn); }
+    void setOn(bool isOn);
     bool isOn() const { return isActive(); }
     bool isDisabled() const { return testAttribute(Qt::WA_ForceDisabled); }
 };

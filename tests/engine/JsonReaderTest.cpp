@@ -1,7 +1,8 @@
-// JsonValue::parse held against nlohmann-json, the strict reader the replies
-// were always judged by: the same texts accepted, the same values read, and
-// the caps that keep a hostile engine's reply bounded.
-#include "engine/JsonValue.h"
+// The reader held against nlohmann-json, a strict reference: the same texts
+// accepted, the same values read, and the caps that keep a hostile engine's
+// reply bounded. Every value the reader reports is gathered into a small tree
+// here and compared with the reference's.
+#include "engine/JsonReader.h"
 #include "DemoEngine.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,100 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Numbers read as long double, as the panel has always read them: 1e309 is
-// accepted and 1e5000 refused.
+using Kind = JsonReader::Kind;
+
+// One value as the reader reported it.
+struct Tree {
+    Kind kind = Kind::null;
+    bool boolean = false;
+    JsonReader::Number number;
+    QString string;
+    std::vector<Tree> elements;
+    std::vector<std::pair<std::string, Tree>> members;
+
+    bool isNull() const { return kind == Kind::null; }
+    std::optional<bool> toBool() const { return kind == Kind::boolean ? std::optional(boolean) : std::nullopt; }
+    std::optional<std::int64_t> toInt() const
+    {
+        return kind == Kind::number && number.isWhole ? std::optional(number.whole) : std::nullopt;
+    }
+    std::optional<double> toDouble() const { return kind == Kind::number ? std::optional(number.nearest) : std::nullopt; }
+    // The last value under `key`, as the records take it.
+    const Tree* member(std::string_view key) const
+    {
+        for (auto it = members.rbegin(); it != members.rend(); ++it)
+            if (it->first == key)
+                return &it->second;
+        return nullptr;
+    }
+};
+
+class TreeBuilder final : public JsonReader::Sink {
+public:
+    Tree root;
+
+    void null() override { next(); }
+    void boolean(bool value) override
+    {
+        Tree& tree = next();
+        tree.kind = Kind::boolean;
+        tree.boolean = value;
+    }
+    void number(const JsonReader::Number& value) override
+    {
+        Tree& tree = next();
+        tree.kind = Kind::number;
+        tree.number = value;
+    }
+    void string(QString value) override
+    {
+        Tree& tree = next();
+        tree.kind = Kind::string;
+        tree.string = std::move(value);
+    }
+    void beginArray() override { open(Kind::array); }
+    void endArray() override { m_open.pop_back(); }
+    void beginObject() override { open(Kind::object); }
+    void key(std::string_view utf8) override { m_key = utf8; }
+    void endObject() override { m_open.pop_back(); }
+
+private:
+    // Only the innermost open container grows, so pointers to the outer ones
+    // stay valid.
+    Tree& next()
+    {
+        if (m_open.empty())
+            return root;
+        Tree& parent = *m_open.back();
+        if (parent.kind == Kind::array)
+            return parent.elements.emplace_back();
+        return parent.members.emplace_back(m_key, Tree{}).second;
+    }
+    void open(Kind kind)
+    {
+        Tree& tree = next();
+        tree.kind = kind;
+        m_open.push_back(&tree);
+    }
+
+    std::vector<Tree*> m_open;
+    std::string m_key;
+};
+
+std::optional<Tree> parse(std::string_view text)
+{
+    TreeBuilder builder;
+    if (!JsonReader::read(QByteArrayView(text.data(), qsizetype(text.size())), builder))
+        return std::nullopt;
+    return std::move(builder.root);
+}
+
+// Numbers read as long double: 1e309 is accepted (as the largest double) and
+// 1e5000 refused.
 using Reference =
     nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, long double>;
 
@@ -27,13 +117,13 @@ bool referenceAccepts(const std::string& text)
 
 bool parses(const std::string& text)
 {
-    return JsonValue::parse(QByteArrayView(text.data(), qsizetype(text.size()))).has_value();
+    return parse(text).has_value();
 }
 
 // Whether `value` holds what `reference` holds: kinds, strings, numbers (the
 // integers exactly), array elements in order, and each object key's value
 // (the last one when a key repeats, for both).
-::testing::AssertionResult same(const JsonValue& value, const Reference& reference, const std::string& path = "$")
+::testing::AssertionResult same(const Tree& value, const Reference& reference, const std::string& path = "$")
 {
     const auto differ = [&](const std::string& what) {
         return ::testing::AssertionFailure() << path << ": " << what << " (reference " << reference.dump() << ")";
@@ -44,8 +134,11 @@ bool parses(const std::string& text)
     case Reference::value_t::boolean:
         return value.toBool() == reference.get<bool>() ? ::testing::AssertionSuccess() : differ("other boolean");
     case Reference::value_t::string:
-        return value.toString() == QString::fromStdString(reference.get<std::string>()) ? ::testing::AssertionSuccess()
-                                                                                        : differ("other string");
+        // As UTF-8 bytes: QString::fromStdString would drop a leading U+FEFF
+        // from the reference's text.
+        if (value.kind != Kind::string || value.string.toUtf8().toStdString() != reference.get<std::string>())
+            return differ("other string");
+        return ::testing::AssertionSuccess();
     case Reference::value_t::number_integer:
         if (value.toInt() != reference.get<std::int64_t>())
             return differ("other integer");
@@ -66,19 +159,18 @@ bool parses(const std::string& text)
         return ::testing::AssertionSuccess();
     }
     case Reference::value_t::array: {
-        const auto* elements = value.elements();
-        if (!elements || elements->size() != reference.size())
+        if (value.kind != Kind::array || value.elements.size() != reference.size())
             return differ("not an array of this size");
-        for (std::size_t i = 0; i < elements->size(); ++i)
-            if (auto result = same((*elements)[i], reference[i], path + "[" + std::to_string(i) + "]"); !result)
+        for (std::size_t i = 0; i < value.elements.size(); ++i)
+            if (auto result = same(value.elements[i], reference[i], path + "[" + std::to_string(i) + "]"); !result)
                 return result;
         return ::testing::AssertionSuccess();
     }
     case Reference::value_t::object:
-        if (value.kind() != JsonValue::Kind::Object)
+        if (value.kind != Kind::object)
             return differ("not an object");
         for (const auto& [key, member] : reference.items()) {
-            const JsonValue* mine = value.member(key);
+            const Tree* mine = value.member(key);
             if (!mine)
                 return differ("no member " + key);
             if (auto result = same(*mine, member, path + "." + key); !result)
@@ -204,7 +296,7 @@ TEST(JsonReading, RepliesOneByteAwayAreJudgedAndReadAsTheReferenceDoes)
     for (const char* path : {"/app-routes", "/meters", "/status", "/available", "/racks"})
         replies.push_back(engine.handle("GET", path, "").body);
     replies.push_back(R"({"s":"\u00e9\ud83c\udfb5\n\"","n":[-0.5e-3,18446744073709551615,1E400,0],"t":true})");
-    replies.push_back("[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\",null,false,{}]");
+    replies.push_back("[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\",null,false,{},\"\xEF\xBB\xBFLate\"]");
 
     std::string edits(".eE-+019\\\"\t\n ,:[]{}xunt/");
     edits += std::string("\0\x1f\x7f\x80\xBF\xC3\xE2\xED\xEF\xF0\xF4", 11);
@@ -219,7 +311,7 @@ TEST(JsonReading, RepliesOneByteAwayAreJudgedAndReadAsTheReferenceDoes)
                     variants.push_back(reply + c);
             }
             for (const std::string& text : variants) {
-                const auto value = JsonValue::parse(QByteArrayView(text.data(), qsizetype(text.size())));
+                const auto value = parse(text);
                 // The reference takes a NUL between tokens for the end of the
                 // text; a NUL is never part of JSON text.
                 const bool accepted = referenceAccepts(text) && text.find('\0') == std::string::npos;
@@ -231,8 +323,8 @@ TEST(JsonReading, RepliesOneByteAwayAreJudgedAndReadAsTheReferenceDoes)
     }
 }
 
-// nlohmann-json ends the text at a NUL byte between tokens, so a reply with
-// anything after a NUL behind its value used to decode.
+// nlohmann-json ends the text at a NUL byte between tokens; a NUL byte is
+// never part of JSON text, so whatever follows it still counts.
 TEST(JsonReading, ANulByteIsNoEndOfTheText)
 {
     for (const std::string& text : {"{}\0"s, "{\"a\":1}\0garbage"s, "[1]\0\0"s, "1 \0 2"s, "true\0"s})
@@ -244,24 +336,30 @@ TEST(JsonReading, StringsDecodeToTheCharactersTheyStandFor)
 {
     struct Row {
         const char* text;
-        QString expected;
+        std::u16string expected;  // code units, so no conversion stands on both sides
     };
     for (const Row& row : {
-             Row{R"("plain")", "plain"},
-             Row{R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
-             Row{R"("a\u00E9b\u20ac")", QString::fromUtf8("a\u00e9b\u20ac")},
-             Row{R"("\ud83c\udfb5 \uD83D\uDE00")", QString::fromUtf8("\U0001F3B5 \U0001F600")},
-             Row{"\"raw \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\"", QString::fromUtf8("raw \u00e9\u20ac\U0001F3B5")},
-             Row{"\"\xC3\xA9\\n\\u00e9\xC3\xA9\"", QString::fromUtf8("\u00e9\n\u00e9\u00e9")},
-             Row{R"("x\u0000y")", QString::fromUtf8("x\0y", 3)},
-             Row{R"("\u007f\u0080\u07ff\u0800\uffff")", QString::fromUtf8("\x7f\u0080\u07ff\u0800\uffff")},
+             Row{R"("plain")", u"plain"},
+             Row{R"("\"\\\/\b\f\n\r\t")", u"\"\\/\b\f\n\r\t"},
+             Row{R"("a\u00E9b\u20ac")", u"a\u00E9b\u20AC"},
+             Row{R"("\ud83c\udfb5 \uD83D\uDE00")", u"\U0001F3B5 \U0001F600"},
+             Row{"\"raw \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\"", u"raw \u00E9\u20AC\U0001F3B5"},
+             Row{"\"\xC3\xA9\\n\\u00e9\xC3\xA9\"", u"\u00E9\n\u00E9\u00E9"},
+             Row{R"("x\u0000y")", std::u16string(u"x\0y", 3)},
+             Row{R"("\u007f\u0080\u07ff\u0800\uffff")", u"\u007F\u0080\u07FF\u0800\uFFFF"},
+             // U+FEFF is a character like any other at the start of a string.
+             Row{"\"\xEF\xBB\xBFLate Night\"", u"\uFEFFLate Night"},
+             Row{R"("\uFEFFLate Night")", u"\uFEFFLate Night"},
+             Row{"\"\xEF\xBB\xBF\xEF\xBB\xBF\"", u"\uFEFF\uFEFF"},
+             Row{R"("\ufeff\ufeffx")", u"\uFEFF\uFEFFx"},
          }) {
-        const auto value = JsonValue::parse(row.text);
+        const auto value = parse(row.text);
         ASSERT_TRUE(value) << row.text;
-        EXPECT_EQ(value->toString(), row.expected) << row.text;
+        EXPECT_EQ(value->kind, Kind::string) << row.text;
+        EXPECT_EQ(value->string.toStdU16String(), row.expected) << row.text;
     }
     // Keys are unescaped the same way.
-    const auto object = JsonValue::parse(R"({"caf\u00e9":1,"a\"b":2})");
+    const auto object = parse(R"({"caf\u00e9":1,"a\"b":2})");
     ASSERT_TRUE(object);
     ASSERT_TRUE(object->member("caf\xC3\xA9"));
     EXPECT_EQ(object->member("caf\xC3\xA9")->toInt(), 1);
@@ -300,33 +398,39 @@ TEST(JsonReading, NumbersKeepTheirExactWholeValue)
              Row{"1e-400", std::nullopt, 0.0},
              Row{"0e999999999999", 0, 0.0},
          }) {
-        const auto value = JsonValue::parse(row.literal);
+        const auto value = parse(row.literal);
         ASSERT_TRUE(value) << row.literal;
-        EXPECT_EQ(value->kind(), JsonValue::Kind::Number) << row.literal;
+        EXPECT_EQ(value->kind, Kind::number) << row.literal;
         EXPECT_EQ(value->toInt(), row.whole) << row.literal;
         EXPECT_EQ(value->toDouble(), row.nearest) << row.literal;
     }
-    EXPECT_TRUE(std::signbit(*JsonValue::parse("-0.0")->toDouble()));
-    EXPECT_TRUE(std::signbit(*JsonValue::parse("-1e-400")->toDouble()));
+    for (const char* negativeZero : {"-0", "-0.0", "-0e0", "-1e-400", "[-0]"}) {
+        const auto value = parse(negativeZero);
+        ASSERT_TRUE(value) << negativeZero;
+        const double zero = value->kind == Kind::array ? value->elements.at(0).number.nearest : value->number.nearest;
+        EXPECT_TRUE(std::signbit(zero)) << negativeZero;
+    }
+    EXPECT_FALSE(std::signbit(parse("0")->number.nearest));
 }
 
 TEST(JsonReading, MembersAndElementsKeepTheirOrderAndTheLastRepeatedKeyCounts)
 {
-    const auto value = JsonValue::parse(R"({"a":1,"b":[3,1,2],"a":{"c":null},"b":"x"})");
+    const auto value = parse(R"({"a":1,"b":[3,1,2],"a":{"c":null},"b":"x"})");
     ASSERT_TRUE(value);
     ASSERT_TRUE(value->member("a"));
     EXPECT_TRUE(value->member("a")->member("c")->isNull());
-    EXPECT_EQ(value->member("b")->toString(), "x");
+    EXPECT_EQ(value->member("b")->string.toStdU16String(), u"x");
     EXPECT_EQ(value->member("z"), nullptr);
 
-    const auto array = JsonValue::parse("[3,[1,2],[],{},4]");
+    const auto array = parse("[3,[1,2],[],{},4]");
     ASSERT_TRUE(array);
-    const auto& elements = *array->elements();
+    const auto& elements = array->elements;
     ASSERT_EQ(elements.size(), 5u);
     EXPECT_EQ(elements[0].toInt(), 3);
-    EXPECT_EQ((*elements[1].elements())[1].toInt(), 2);
-    EXPECT_TRUE(elements[2].elements()->empty());
-    EXPECT_EQ(elements[3].kind(), JsonValue::Kind::Object);
+    EXPECT_EQ(elements[1].elements.at(1).toInt(), 2);
+    EXPECT_EQ(elements[2].kind, Kind::array);
+    EXPECT_TRUE(elements[2].elements.empty());
+    EXPECT_EQ(elements[3].kind, Kind::object);
     EXPECT_EQ(elements[4].toInt(), 4);
 }
 
@@ -343,7 +447,7 @@ std::string nested(int depth, const char* open, const char* inner, const char* c
 
 TEST(JsonReading, NestingIsCappedWithoutExhaustingTheStack)
 {
-    constexpr int cap = JsonValue::maxDepth;
+    constexpr int cap = JsonReader::maxDepth;
     EXPECT_TRUE(parses(nested(cap, "[", "1", "]")));
     EXPECT_FALSE(parses(nested(cap + 1, "[", "1", "]")));
     EXPECT_TRUE(parses(nested(cap - 1, R"({"k":)", "[]", "}")));
@@ -358,7 +462,7 @@ TEST(JsonReading, NestingIsCappedWithoutExhaustingTheStack)
 // Every value counts once, containers included, keys not at all.
 TEST(JsonReading, ValuesAreCapped)
 {
-    constexpr int cap = JsonValue::maxValues;
+    constexpr int cap = JsonReader::maxValues;
     const auto array = [](int elements) {
         std::string text = "[";
         for (int i = 0; i < elements; ++i)
