@@ -1,12 +1,16 @@
 // Measures what the running panel costs: starts the demo engine and HarmovaUI
-// (normal start, panel shown, offscreen platform), lets the program settle,
-// then reads its CPU time and peak resident memory from /proc over the run.
+// (normal start, panel shown), lets the program settle, then reads its CPU
+// time and peak resident memory from /proc over the run.
 //   ui-bench [seconds] [--available N] [--apps N] [--tab mixer|effects] [--target PERCENT]
+//            [--display offscreen|xvfb|x11] [--program PATH]
 // seconds: default 20. --available: the engine offers N plug-ins. --apps: N
 // running applications, each with a route (desktop entries of our own in a
 // temporary data folder, listed through LUDWELL_DEMO_APPS). --tab: the tab
 // the panel opens on (default mixer). Targets: at most 3% of one core (or
-// --target), at most 150 MB peak.
+// --target), at most 150 MB peak. --display: where the panel draws (see
+// BenchDisplay.h); on a real X server painting costs what users pay.
+// --program: another build's HarmovaUI, to hold two builds side by side.
+#include "BenchDisplay.h"
 #include "DemoEngine.h"
 #include "EngineProgram.h"
 
@@ -86,11 +90,15 @@ QStringList writeDesktopEntries(const QString& dataDir, int count)
 
 int main(int argc, char** argv)
 {
+    if (!runUnderOwnXvfbIfAsked(argc, argv))
+        return 1;
+    const BenchDisplay display = benchDisplay(argc, argv);
     QCoreApplication app(argc, argv);
     int seconds = 20;
     int available = -1;
     int apps = 0;
     QString tab = QStringLiteral("mixer");
+    QString program = QStringLiteral(HARMOVA_UI_PROGRAM);
     double cpuTarget = kDefaultCpuTargetPercent;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -103,6 +111,10 @@ int main(int argc, char** argv)
             tab = args[++i];
         else if (args[i] == u"--target" && hasValue)
             cpuTarget = args[++i].toDouble();
+        else if (args[i] == u"--display" && hasValue)
+            ++i;
+        else if (args[i] == u"--program" && hasValue)
+            program = args[++i];
         else
             seconds = std::max(1, args[i].toInt());
     }
@@ -122,7 +134,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               display == BenchDisplay::offscreen ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     env.insert(QStringLiteral("LUDWELL_API_URL"), url);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());  // the user's remembered tab stays untouched
     {
@@ -141,7 +154,7 @@ int main(int argc, char** argv)
     QProcess ui;
     ui.setProcessEnvironment(env);
     ui.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ui.start(QStringLiteral(HARMOVA_UI_PROGRAM), {});
+    ui.start(program, {});
     if (!ui.waitForStarted(5000)) {
         std::fprintf(stderr, "ui-bench: HarmovaUI did not start\n");
         stopProcess(engine);
@@ -166,8 +179,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double cpuPercent = 100.0 * (*cpuAfter - *cpuBefore) / wall;
-    std::printf("HarmovaUI, panel shown (offscreen, %s tab), demo engine%s%s, %.1f s after %.1f s of start-up\n",
-                qPrintable(tab), available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
+    std::printf("HarmovaUI, panel shown (%s, %s tab), demo engine%s%s, %.1f s after %.1f s of start-up\n",
+                benchDisplayName(display), qPrintable(tab), available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
                 apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", wall, kSettleMs / 1000.0);
     std::printf("cpu   %6.2f %% of one core   (target <= %.0f %%)  %s\n", cpuPercent, cpuTarget,
                 cpuPercent <= cpuTarget ? "ok" : "OVER");

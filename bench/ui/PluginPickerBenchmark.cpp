@@ -1,13 +1,18 @@
 // What the plug-in picker costs at a power user's size, measured inside one
-// process that builds the panel's root view offscreen against the demo engine
-// (a separate fake-engine process offering N plug-ins):
-// - open: pressing "Add effect" until the picker is drawn;
-// - key: typing one letter into the search field until the list is drawn;
-// - undo: the Backspace that brings every row back;
+// process that builds the panel's root view against the demo engine (a
+// separate fake-engine process offering N plug-ins):
+// - open: pressing "Add effect" until the event loop is idle again;
+// - key: typing one letter into the search field, until idle (on an X server
+//   a real key press through the server);
+// - undo: the Backspace that brings every row back, until idle;
 // - steady: the process's CPU use with the client polling and the picker open.
 // Figures are CPU time of this whole process.
-//   picker-bench [--available N] [--seconds S]     (defaults 5000 and 10)
-// Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one core.
+//   picker-bench [--available N] [--seconds S] [--display offscreen|xvfb|x11]
+// Defaults: 5000 plug-ins, 20 s, offscreen (see BenchDisplay.h; on a real X
+// server painting costs what users pay).
+// Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one
+// core; on an X server key and undo <= 0.03 s, steady <= 2.5%.
+#include "BenchDisplay.h"
 #include "EngineProgram.h"
 #include "engine/ApiClient.h"
 #include "kit/LWAddLabel.h"
@@ -34,8 +39,11 @@ namespace {
 
 constexpr double kOpenTarget = 0.1;
 constexpr double kKeyTarget = 0.05;
+constexpr double kKeyTargetOnX = 0.03;
 constexpr double kSteadyTargetPercent = 4.0;
+constexpr double kSteadyTargetPercentOnX = 2.5;
 constexpr int kRepeats = 5;
+constexpr int kIdleMs = 250;
 
 double processCpuSeconds()
 {
@@ -65,15 +73,14 @@ bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     return true;
 }
 
-// CPU seconds that `step` and the drawing it causes take.
+// CPU seconds that `step` and everything it causes take: the event loop runs
+// on until it has been idle for a while (its layouts, repaints and flushes to
+// the display done). The client does not poll during timed steps.
 double measure(const std::function<void()>& step)
 {
     const double before = processCpuSeconds();
     step();
-    QCoreApplication::processEvents();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            window->repaint();
+    spin(kIdleMs);
     return processCpuSeconds() - before;
 }
 
@@ -104,6 +111,31 @@ void key(QWidget* target, int key, const QString& text)
     QCoreApplication::sendEvent(target, &release);
 }
 
+// On an X server: the same key as a real key press through the server
+// (XTest, by xdotool), timed from a moment before it arrives until idle. The
+// helper program starts (and forks from this process) before the clock does.
+double measureXKey(QLineEdit* field, const char* keysym)
+{
+    field->setFocus();  // where the user's click would put it
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("key"), QString::fromLatin1(keysym)});
+    if (!xdotool.waitForStarted(5000)) {
+        std::fprintf(stderr, "picker-bench: xdotool did not start\n");
+        return -1;
+    }
+    spin(100);
+    const double before = processCpuSeconds();
+    QEventLoop arrived;
+    QObject::connect(field, &QLineEdit::textChanged, &arrived, &QEventLoop::quit);
+    QTimer::singleShot(5000, &arrived, &QEventLoop::quit);
+    arrived.exec();
+    spin(kIdleMs);
+    const double used = processCpuSeconds() - before;
+    xdotool.waitForFinished(5000);
+    return used;
+}
+
 struct Figures {
     std::vector<double> values;
     double median() const
@@ -125,10 +157,18 @@ void report(const char* what, const Figures& f, double target)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!runUnderOwnXvfbIfAsked(argc, argv))
+        return 1;
+    const BenchDisplay display = benchDisplay(argc, argv);
+    if (display == BenchDisplay::offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    argc = withoutBenchDisplay(argc, argv);
     QApplication app(argc, argv);
     int available = 5000;
-    int seconds = 10;
+    int seconds = 20;
+    const bool onX = display != BenchDisplay::offscreen;
+    const double keyTarget = onX ? kKeyTargetOnX : kKeyTarget;
+    const double steadyTarget = onX ? kSteadyTargetPercentOnX : kSteadyTargetPercent;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--available")
@@ -171,16 +211,22 @@ int main(int argc, char** argv)
             }
             spin(300);  // the fetch that "Add effect" starts lands
             auto* field = picker->findChild<QLineEdit*>();
-            type.values.push_back(measure([&] { key(field, Qt::Key_Q, QStringLiteral("q")); }));
-            undo.values.push_back(measure([&] { key(field, Qt::Key_Backspace, QString()); }));
+            if (display == BenchDisplay::offscreen) {
+                type.values.push_back(measure([&] { key(field, Qt::Key_Q, QStringLiteral("q")); }));
+                undo.values.push_back(measure([&] { key(field, Qt::Key_Backspace, QString()); }));
+            } else {
+                type.values.push_back(measureXKey(field, "q"));
+                undo.values.push_back(measureXKey(field, "BackSpace"));
+            }
             picker->window()->close();
             spin(100);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        std::printf("picker-bench: %d plug-ins, CPU time of this process per step, %d repeats\n", available, kRepeats);
+        std::printf("picker-bench (%s): %d plug-ins, CPU time of this process per step until idle, %d repeats\n",
+                    benchDisplayName(display), available, kRepeats);
         report("open", open, kOpenTarget);
-        report("key", type, kKeyTarget);
-        report("undo", undo, kKeyTarget);
+        report("key", type, keyTarget);
+        report("undo", undo, keyTarget);
     }
     {
         // Steady state: the client polls as in the program, the picker stays open.
@@ -196,8 +242,8 @@ int main(int argc, char** argv)
         clock.start();
         spin(seconds * 1000);
         const double percent = 100.0 * (processCpuSeconds() - before) / (double(clock.elapsed()) / 1000.0);
-        std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.0f %%)  %s\n", percent,
-                    seconds, kSteadyTargetPercent, percent <= kSteadyTargetPercent ? "ok" : "OVER");
+        std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.1f %%)  %s\n", percent,
+                    seconds, steadyTarget, percent <= steadyTarget ? "ok" : "OVER");
         if (!openPicker())
             std::printf("(the picker was not open during the steady run)\n");
     }

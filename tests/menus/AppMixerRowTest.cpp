@@ -11,6 +11,7 @@
 #include "kit/LWText.h"
 #include "menus/AppMixerRow.h"
 #include "racks/PluginPickerView.h"
+#include "support/PaintCounts.h"
 #include "support/PickerRows.h"
 
 #include "kit/WrappingText.h"
@@ -450,4 +451,28 @@ TEST_F(AppMixerRowTest, UnchangedRoutesAskForNoRelayoutAndANewOutputNameDoes)
     QCoreApplication::sendPostedEvents(&row, QEvent::LayoutRequest);
     EXPECT_EQ(outputLabel(row)->text(), "Studio Interface 2x2");
     EXPECT_GE(requests.count, 1);
+}
+
+// The routes are read ten times a second and their meters move on every read:
+// a read repaints the row's meter, and nothing of the row or the window under it.
+TEST_F(AppMixerRowTest, ARouteReadThatMovesTheMeterRepaintsTheMeterAlone)
+{
+    setRoutes({route(0.6)});
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, LW::bgDeep);
+    window.setPalette(black);
+    auto* row = new AppMixerRow(client, musicApp(), &window);
+    row->setObjectName(QStringLiteral("row"));
+    row->resize(320, row->sizeHint().height());
+    window.resize(row->size());
+    present(window);
+    PaintCounts paints;
+    paints.settleAndReset();
+    const double before = meter(*row)->left();
+    await(client.fetchAppRoutes());
+    paints.flush();
+    ASSERT_NE(meter(*row)->left(), before) << "the demo engine's meter moves between reads";
+    EXPECT_EQ(paints.painted(), "volumeMeter");
 }

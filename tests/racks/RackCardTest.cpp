@@ -11,6 +11,7 @@
 #include "racks/RackGainRow.h"
 #include "racks/RackPluginLine.h"
 #include "support/FindChild.h"
+#include "support/PaintCounts.h"
 #include "support/PickerRows.h"
 #include "support/RenderAt2x.h"
 
@@ -365,4 +366,34 @@ TEST(RackCard, ACardRemovedWithItsPickerOpenTakesThePickerAlong)
     EXPECT_TRUE(open.isNull());
     // The fetch it started ends without a view to touch (a sanitizer build sees a touch).
     EXPECT_TRUE(FakeEngine::waitUntil([&] { return fetched.count() > 0; }, 10s));
+}
+
+// The meters are read 30 times a second: a reading repaints the card's meter,
+// and nothing of the card or the window under it.
+TEST(RackCard, AMeterReadingRepaintsTheMeterAlone)
+{
+    QWidget window;  // outlives the card it hosts
+    Card c;
+    window.setObjectName(QStringLiteral("window"));
+    window.setAutoFillBackground(true);
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, LW::bgDeep);
+    window.setPalette(black);
+    c.card.setParent(&window);
+    c.card.setObjectName(QStringLiteral("card"));
+    window.resize(c.card.size());
+    c.card.show();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintCounts paints;
+    paints.settleAndReset();
+
+    c.card.setMeter(MeterData::RackMeter{QStringLiteral("mic"), 0.5, 0.5, 0.42, 0.37});
+    paints.flush();
+    EXPECT_EQ(paints.painted(), "rackMeter");
+
+    paints.settleAndReset();
+    c.card.setMeter(MeterData::RackMeter{QStringLiteral("mic"), 0.5, 0.5, 0.42, 0.37});
+    paints.flush();
+    EXPECT_EQ(paints.painted(), "") << "the same reading again";
 }

@@ -27,11 +27,36 @@ LWMiniMeter::LWMiniMeter(double left, double right, QWidget* parent) : QWidget(p
 
 void LWMiniMeter::setLevels(double left, double right)
 {
-    if (left == m_left && right == m_right)
-        return;
+    const bool samePicture = drawsAlike(left, m_left, 0) && drawsAlike(right, m_right, 1);
     m_left = left;
     m_right = right;
+    if (!samePicture)
+        update();
+}
+
+void LWMiniMeter::setBackdrop(const QColor& colour)
+{
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    QPalette backdrop = palette();
+    backdrop.setColor(QPalette::Window, colour);
+    setPalette(backdrop);
+    setAutoFillBackground(true);
     update();
+}
+
+QRectF LWMiniMeter::bar(int channel) const
+{
+    const qreal barWidth = (kWidth - kSpacing) / 2;
+    const QPointF origin((width() - kWidth) / 2, (height() - kHeight) / 2);
+    return {origin.x() + channel * (barWidth + kSpacing), origin.y(), barWidth, kHeight};
+}
+
+// Two levels draw alike when they fill the same rectangle in the same colour.
+bool LWMiniMeter::drawsAlike(double level, double other, int channel) const
+{
+    const QRectF b = bar(channel);
+    return barFill(b, level) == barFill(b, other) && barColor(level) == barColor(other);
 }
 
 QRectF LWMiniMeter::barFill(const QRectF& bar, double level)
@@ -51,14 +76,12 @@ void LWMiniMeter::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal barWidth = (kWidth - kSpacing) / 2;
-    const QPointF origin((width() - kWidth) / 2, (height() - kHeight) / 2);
     const double levels[] = {m_left, m_right};
     for (int i = 0; i < 2; ++i) {
-        const QRectF bar(origin.x() + i * (barWidth + kSpacing), origin.y(), barWidth, kHeight);
-        p.fillRect(bar, LW::meterBg);
+        const QRectF b = bar(i);
+        p.fillRect(b, LW::meterBg);
         QPainterPath fill;
-        fill.addRoundedRect(barFill(bar, levels[i]), 1, 1);
+        fill.addRoundedRect(barFill(b, levels[i]), 1, 1);
         p.fillPath(fill, barColor(levels[i]));
     }
 }

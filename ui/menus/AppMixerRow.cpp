@@ -86,6 +86,7 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     volumeLine->addWidget(m_readout);
     m_meter = new LWMiniMeter(0, 0);
     m_meter->setObjectName(QStringLiteral("volumeMeter"));
+    m_meter->setBackdrop(LW::bgRow);  // the row's own fill, see paintEvent
     volumeLine->addWidget(m_meter);
     stack->addLayout(volumeLine);
 

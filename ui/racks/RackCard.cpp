@@ -73,6 +73,7 @@ RackCard::RackCard(ApiClient& client, RackInfo rack, QList<PluginInfo> plugins,
     header->addWidget(m_stateButton, 0, Qt::AlignVCenter);
     m_meter = new LWMiniMeter(0, 0);
     m_meter->setObjectName(QStringLiteral("rackMeter"));
+    m_meter->setBackdrop(LW::bgRow);  // the card's own fill, see paintEvent
     header->addWidget(m_meter, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
