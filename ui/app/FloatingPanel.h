@@ -1,6 +1,6 @@
 // The panel's window: one always-on-top tool window (no taskbar entry) that
-// hosts the root view on black, 360 x 760 at first, between 340 x 480 and
-// 440 x 1200. Dragging its background moves it; its close button only hides
+// hosts the root view on black, kContentSize at first, between kMinimumSize
+// and kMaximumSize. Dragging its background moves it; its close button only hides
 // it, so the next show brings back the same view with its state.
 // Main thread only.
 #pragma once
@@ -27,11 +27,11 @@ public:
 
     QWidget* content() const { return m_content; }
 
-    // The first position: a 360 x 760 rectangle centred on the area (the
+    // The first position: a kContentSize rectangle centred on the area (the
     // primary screen's available area, or kFallbackArea without a screen).
     static QRect firstGeometry(std::optional<QRect> availableArea);
 
-    // After a tab change: back to 360 wide at the same x, y and height; if that
+    // After a tab change: back to kContentSize's width at the same x, y and height; if that
     // crosses the right edge of the available area, moved left just enough,
     // never past the area's left edge. Pure, for the panel and its tests.
     static QRect fittedForTab(const QRect& geometry, std::optional<QRect> availableArea);

@@ -1,4 +1,4 @@
-// The panel's palette: fourteen constant colours, created once at start-up and
+// The panel's palette: constant colours, created once at start-up and
 // shared by every view (never built per redraw). Main thread or any thread:
 // the values never change.
 #pragma once

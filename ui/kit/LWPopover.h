@@ -22,7 +22,6 @@ public:
 
     QWidget* content() const { return m_content; }
     QWidget* anchor() const { return m_anchor; }
-    Qt::Edge edge() const { return m_edge; }
     static constexpr int kArrowHeight = 7;
     static constexpr int kArrowWidth = 14;
 

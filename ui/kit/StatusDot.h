@@ -17,7 +17,6 @@ public:
     void setGlow(const QColor& glowColor, qreal glowRadius);
     QColor color() const { return m_color; }
     QColor glowColor() const { return m_glowColor; }
-    qreal glowRadius() const { return m_glowRadius; }
     bool hasGlow() const { return m_glowRadius > 0 && m_glowColor.alpha() > 0; }
 
     QSize sizeHint() const override;

@@ -4,11 +4,9 @@
 // Main thread only.
 #pragma once
 
-#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
-#include <functional>
 #include <optional>
 
 class MainTab {
@@ -42,13 +40,4 @@ public:
 
 private:
     Value m_value;
-};
-
-inline size_t qHash(MainTab tab, size_t seed = 0) noexcept
-{
-    return qHash(static_cast<int>(tab.value()), seed);
-}
-
-template<> struct std::hash<MainTab> {
-    size_t operator()(MainTab tab) const noexcept { return std::hash<int>{}(static_cast<int>(tab.value())); }
 };

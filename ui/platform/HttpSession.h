@@ -80,9 +80,6 @@ public:
 
     PendingReply send(Request request);
 
-    // Requests started and not yet finished.
-    int inFlight() const { return static_cast<int>(m_transfers.size()); }
-
 private:
     struct SocketWatch {
         QSocketNotifier* read = nullptr;

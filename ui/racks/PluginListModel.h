@@ -26,7 +26,6 @@ public:
 
     void setPlugins(const QList<AvailablePlugin>& plugins);
     void setSearchText(const QString& text);
-    QString searchText() const { return m_search; }
 
     // The plug-in shown at `row` of the filtered list.
     const AvailablePlugin& plugin(int row) const;

@@ -1,7 +1,8 @@
-// One gain stage of a rack: caption, slider (-60 to 24 dB) and readout. While
-// the user drags, the row shows its own value and sends nothing; when the drag
-// ends it reports once, rounded to 0.1 dB (halves away from zero), and shows
-// the engine's value again until a new one arrives. Main thread only.
+// One gain stage of a rack: caption, slider (kMinimum to kMaximum dB) and
+// readout. While the user drags, the row shows its own value and sends
+// nothing; when the drag ends it reports once, rounded to 0.1 dB (halves away
+// from zero), and shows the engine's value again until a new one arrives.
+// Main thread only.
 #pragma once
 
 #include "kit/LWDragValue.h"
