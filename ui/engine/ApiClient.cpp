@@ -261,11 +261,9 @@ QCoro::Task<> ApiClient::runFullRefresh()
         co_return;
     if (priority)
         setOutputPriorityList(priority->uids);
-    const auto available = co_await get<QList<AvailablePlugin>>(QStringLiteral("/available"));
+    co_await fetchAvailablePlugins();
     if (!self)
         co_return;
-    if (available)
-        setAvailablePlugins(*available);
     co_await readPresets();
 }
 
@@ -279,12 +277,18 @@ QCoro::Task<> ApiClient::pollMeters()
 
 QCoro::Task<> ApiClient::fetchStatus()
 {
+    co_await readStatus();
+}
+
+QCoro::Task<std::optional<EngineStatus>> ApiClient::readStatus()
+{
     QPointer<ApiClient> self(this);
     const std::optional<EngineStatus> status = co_await get<EngineStatus>(QStringLiteral("/status"));
     if (!self)
-        co_return;
+        co_return std::nullopt;
     setStatus(status);
     setIsConnected(status.has_value());
+    co_return status;
 }
 
 QCoro::Task<> ApiClient::fetchAppRoutes()

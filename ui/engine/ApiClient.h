@@ -154,6 +154,8 @@ private:
     QCoro::Task<> runFullRefresh();
     QCoro::Task<> pollMeters();
     QCoro::Task<> readRacks();
+    // Reads "/status", publishes it with isConnected and hands it back.
+    QCoro::Task<std::optional<EngineStatus>> readStatus();
     QCoro::Task<> readPlugins();
     QCoro::Task<> readPresets();
     QCoro::Task<> runScanPost();

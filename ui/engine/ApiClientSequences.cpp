@@ -101,11 +101,9 @@ QCoro::Task<> ApiClient::runScanPoll()
         co_return;
 
     for (int read = 0; read < kScanStatusReads; ++read) {
-        const std::optional<EngineStatus> status = co_await get<EngineStatus>(QStringLiteral("/status"));
+        const std::optional<EngineStatus> status = co_await readStatus();
         if (!self)
             co_return;
-        setStatus(status);
-        setIsConnected(status.has_value());
         // A status without a scan part says nothing about the scan: keep the last one.
         if (status && status->scan) {
             setScanStatus(status->scan);
@@ -117,11 +115,9 @@ QCoro::Task<> ApiClient::runScanPoll()
             co_return;
     }
 
-    const auto available = co_await get<QList<AvailablePlugin>>(QStringLiteral("/available"));
+    co_await fetchAvailablePlugins();
     if (!self)
         co_return;
-    if (available)
-        setAvailablePlugins(*available);
     setScanStatus(std::nullopt);
     setIsScanning(false);
 }
