@@ -8,6 +8,7 @@
 #include "panel/NotificationCenter.h"
 
 #include "engine/ApiClient.h"
+#include "engine/RouteSettings.h"
 #include "engine/RunningAppList.h"
 #include "panel/MixerView.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -201,19 +202,10 @@ QCoro::Task<> AppDelegate::addAppEffect(QString bundleId, QString pluginName, QS
     }
 
     // The route the engine already has for the app (attached or not) keeps its
-    // output, volume and mute; a new one starts on the default output, full, unmuted.
-    QString outputUID;
-    double volume = 1.0;
-    bool muted = false;
-    for (const AppRouteInfo& route : client.appRoutes()) {
-        if (route.bundleId == app->bundleId) {
-            outputUID = route.outputUID;
-            volume = route.volume;
-            muted = route.muted;
-            break;
-        }
-    }
-    const std::optional<QString> message = co_await client.addAppEffect(*app, *plugin, outputUID, volume, muted);
+    // output, volume and mute; a new one starts with the defaults.
+    const RouteSettings route = routeSettingsFor(client.appRoutes(), app->bundleId);
+    const std::optional<QString> message =
+        co_await client.addAppEffect(*app, *plugin, route.outputUID, route.volume, route.muted);
     if (!self)
         co_return;
     reply(message ? *message : QStringLiteral("added"));

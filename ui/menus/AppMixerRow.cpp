@@ -2,6 +2,7 @@
 
 #include "engine/ApiClient.h"
 #include "engine/DeviceLookup.h"
+#include "engine/RouteSettings.h"
 #include "kit/AppIconView.h"
 #include "kit/LW.h"
 #include "kit/LWAccessible.h"
@@ -24,7 +25,6 @@
 
 namespace {
 constexpr double kRemovalVolume = 0.999;
-constexpr double kDefaultVolume = 1.0;
 constexpr int kOutputLabelMaxWidth = 90;
 }  // namespace
 
@@ -174,9 +174,10 @@ QString AppMixerRow::percentText(double volume)
 void AppMixerRow::set(std::optional<QString> output, std::optional<double> volume, std::optional<bool> muted)
 {
     const auto current = route();
-    const QString mergedOutput = output ? *output : (current ? current->outputUID : QString());
-    const double mergedVolume = volume ? *volume : (current ? current->volume : kDefaultVolume);
-    const bool mergedMuted = muted ? *muted : (current ? current->muted : false);
+    const RouteSettings shown = routeSettingsOf(current ? &*current : nullptr);
+    const QString mergedOutput = output.value_or(shown.outputUID);
+    const double mergedVolume = volume.value_or(shown.volume);
+    const bool mergedMuted = muted.value_or(shown.muted);
     if (isRemoval(mergedOutput, mergedVolume, mergedMuted, current))
         sendRemoval(m_app.bundleId);
     else
@@ -208,7 +209,7 @@ void AppMixerRow::refresh()
         m_muteButton->setAccessibleName(muted ? tr("Unmute") : tr("Mute"));
     }
 
-    const double volume = current ? current->volume : kDefaultVolume;
+    const double volume = routeSettingsOf(current).volume;
     // The knob follows the engine, except under the user's hand.
     if (!m_slider->isSliderDown()) {
         const QSignalBlocker quiet(m_slider);
@@ -305,12 +306,10 @@ QCoro::Task<> AppMixerRow::fetchPlugins()
 QCoro::Task<> AppMixerRow::runAddEffect(AvailablePlugin plugin)
 {
     // The route's values as they are when the sequence starts.
-    const auto current = route();
-    const QString output = current ? current->outputUID : QString();
-    const double volume = current ? current->volume : kDefaultVolume;
-    const bool muted = current ? current->muted : false;
+    const RouteSettings current = routeSettingsOf(routeInClient());
     QPointer<AppMixerRow> self(this);
-    std::optional<QString> message = co_await m_api.addAppEffect(m_app, std::move(plugin), output, volume, muted);
+    std::optional<QString> message =
+        co_await m_api.addAppEffect(m_app, std::move(plugin), current.outputUID, current.volume, current.muted);
     if (self)
         setNotice(std::move(message));
 }
