@@ -149,14 +149,8 @@ template<typename T> std::optional<T> ApiClient::decodeOnce(const QString& path,
 }
 
 template QCoro::Task<std::optional<EngineStatus>> ApiClient::get<EngineStatus>(QString);
-template QCoro::Task<std::optional<ScanStatus>> ApiClient::get<ScanStatus>(QString);
-template QCoro::Task<std::optional<VirtualMicStatus>> ApiClient::get<VirtualMicStatus>(QString);
-template QCoro::Task<std::optional<RackInfo>> ApiClient::get<RackInfo>(QString);
-template QCoro::Task<std::optional<PluginInfo>> ApiClient::get<PluginInfo>(QString);
 template QCoro::Task<std::optional<MeterData>> ApiClient::get<MeterData>(QString);
-template QCoro::Task<std::optional<AvailablePlugin>> ApiClient::get<AvailablePlugin>(QString);
 template QCoro::Task<std::optional<DeviceList>> ApiClient::get<DeviceList>(QString);
-template QCoro::Task<std::optional<AppRouteInfo>> ApiClient::get<AppRouteInfo>(QString);
 template QCoro::Task<std::optional<AppRoutesResponse>> ApiClient::get<AppRoutesResponse>(QString);
 template QCoro::Task<std::optional<OutputPriorityResponse>> ApiClient::get<OutputPriorityResponse>(QString);
 template QCoro::Task<std::optional<PresetList>> ApiClient::get<PresetList>(QString);

@@ -40,12 +40,6 @@ void cpuRelax()
 
 }  // namespace
 
-extern "C" bool os_unfair_lock_trylock(os_unfair_lock_t lock)
-{
-    uint32_t expected = kFree;
-    return word(lock).compare_exchange_strong(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed);
-}
-
 extern "C" void os_unfair_lock_lock(os_unfair_lock_t lock)
 {
     auto w = word(lock);

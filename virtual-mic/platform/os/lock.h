@@ -16,6 +16,5 @@ typedef os_unfair_lock_s* os_unfair_lock_t;
 
 extern "C" {
 void os_unfair_lock_lock(os_unfair_lock_t lock);
-bool os_unfair_lock_trylock(os_unfair_lock_t lock);
 void os_unfair_lock_unlock(os_unfair_lock_t lock);
 }
