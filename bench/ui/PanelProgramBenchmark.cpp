@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     std::printf("HarmovaUI, panel shown (%s, %s tab), demo engine%s%s, %.1f s after %.1f s of start-up\n",
                 benchDisplayName(display), qPrintable(tab), available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
                 apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", wall, kSettleMs / 1000.0);
-    std::printf("cpu   %6.2f %% of one core   (target <= %.0f %%)  %s\n", cpuPercent, cpuTarget,
+    std::printf("cpu   %6.2f %% of one core   (target <= %g %%)  %s\n", cpuPercent, cpuTarget,
                 cpuPercent <= cpuTarget ? "ok" : "OVER");
     std::printf("peak  %6.1f MB               (target <= %.0f MB) %s\n", *peak, kMemoryTargetMB,
                 *peak <= kMemoryTargetMB ? "ok" : "OVER");
