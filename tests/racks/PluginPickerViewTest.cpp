@@ -8,6 +8,7 @@
 #include "racks/PluginListModel.h"
 #include "racks/PluginRowDelegate.h"
 #include "racks/ScanProgressBar.h"
+#include "support/FindChild.h"
 #include "support/PickerRows.h"
 
 #include "FakeEngine.h"
@@ -52,11 +53,6 @@ QStringList filtered(const QList<AvailablePlugin>& plugins, const QString& searc
     for (int row = 0; row < model.rowCount(); ++row)
         shown << model.index(row, 0).data().toString();
     return shown;
-}
-
-template<class T = QWidget> T* child(const QWidget* parent, const char* name)
-{
-    return parent->findChild<T*>(QLatin1String(name));
 }
 
 struct Picker {

@@ -246,15 +246,13 @@ QCoro::Task<> ApiClient::runFullRefresh()
     if (!self)
         co_return;
     if (devices)
-        setDevices(devices);
+        publish(m_devices, devices, &ApiClient::devicesChanged);
     co_await fetchAppRoutes();
     if (!self)
         co_return;
-    const auto priority = co_await get<OutputPriorityResponse>(QStringLiteral("/output-priority"));
+    co_await fetchOutputPriority();
     if (!self)
         co_return;
-    if (priority)
-        setOutputPriorityList(priority->uids);
     co_await fetchAvailablePlugins();
     if (!self)
         co_return;
@@ -266,7 +264,7 @@ QCoro::Task<> ApiClient::pollMeters()
     QPointer<ApiClient> self(this);
     const std::optional<MeterData> meters = co_await get<MeterData>(QStringLiteral("/meters"));
     if (self && meters)
-        setMeters(meters);
+        publish(m_meters, meters, &ApiClient::metersChanged);
 }
 
 QCoro::Task<> ApiClient::fetchStatus()
@@ -280,8 +278,8 @@ QCoro::Task<std::optional<EngineStatus>> ApiClient::readStatus()
     const std::optional<EngineStatus> status = co_await get<EngineStatus>(QStringLiteral("/status"));
     if (!self)
         co_return std::nullopt;
-    setStatus(status);
-    setIsConnected(status.has_value());
+    publish(m_status, status, &ApiClient::statusChanged);
+    publish(m_isConnected, status.has_value(), &ApiClient::isConnectedChanged);
     co_return status;
 }
 
@@ -291,8 +289,8 @@ QCoro::Task<> ApiClient::fetchAppRoutes()
     const std::optional<AppRoutesResponse> reply = co_await get<AppRoutesResponse>(QStringLiteral("/app-routes"));
     if (!self || !reply)
         co_return;
-    setAppRoutes(reply->routes);
-    setAllAppRoutesMutedFlag(reply->allMuted);
+    publish(m_appRoutes, reply->routes, &ApiClient::appRoutesChanged);
+    publish(m_allAppRoutesMuted, reply->allMuted, &ApiClient::allAppRoutesMutedChanged);
 }
 
 // The resource re-reads shared by the full refresh and the change operations.
@@ -302,7 +300,7 @@ QCoro::Task<> ApiClient::readRacks()
     QPointer<ApiClient> self(this);
     const auto racks = co_await get<QList<RackInfo>>(QStringLiteral("/racks"));
     if (self && racks)
-        setRacks(*racks);
+        publish(m_racks, *racks, &ApiClient::racksChanged);
 }
 
 QCoro::Task<> ApiClient::readPlugins()
@@ -310,7 +308,7 @@ QCoro::Task<> ApiClient::readPlugins()
     QPointer<ApiClient> self(this);
     const auto plugins = co_await get<QList<PluginInfo>>(QStringLiteral("/plugins"));
     if (self && plugins)
-        setPlugins(*plugins);
+        publish(m_plugins, *plugins, &ApiClient::pluginsChanged);
 }
 
 QCoro::Task<> ApiClient::readPresets()
@@ -318,86 +316,5 @@ QCoro::Task<> ApiClient::readPresets()
     QPointer<ApiClient> self(this);
     const auto presets = co_await get<PresetList>(QStringLiteral("/presets"));
     if (self && presets)
-        setPresets(presets->presets);
-}
-
-// ---- Published state --------------------------------------------------------
-// Every assignment notifies, whether or not the value changed.
-
-void ApiClient::setStatus(std::optional<EngineStatus> value)
-{
-    m_status = std::move(value);
-    emit statusChanged();
-}
-
-void ApiClient::setRacks(QList<RackInfo> value)
-{
-    m_racks = std::move(value);
-    emit racksChanged();
-}
-
-void ApiClient::setPlugins(QList<PluginInfo> value)
-{
-    m_plugins = std::move(value);
-    emit pluginsChanged();
-}
-
-void ApiClient::setMeters(std::optional<MeterData> value)
-{
-    m_meters = std::move(value);
-    emit metersChanged();
-}
-
-void ApiClient::setDevices(std::optional<DeviceList> value)
-{
-    m_devices = std::move(value);
-    emit devicesChanged();
-}
-
-void ApiClient::setAppRoutes(QList<AppRouteInfo> value)
-{
-    m_appRoutes = std::move(value);
-    emit appRoutesChanged();
-}
-
-void ApiClient::setAllAppRoutesMutedFlag(bool value)
-{
-    m_allAppRoutesMuted = value;
-    emit allAppRoutesMutedChanged();
-}
-
-void ApiClient::setOutputPriorityList(QList<QString> value)
-{
-    m_outputPriority = std::move(value);
-    emit outputPriorityChanged();
-}
-
-void ApiClient::setAvailablePlugins(QList<AvailablePlugin> value)
-{
-    m_availablePlugins = std::move(value);
-    emit availablePluginsChanged();
-}
-
-void ApiClient::setPresets(QList<QString> value)
-{
-    m_presets = std::move(value);
-    emit presetsChanged();
-}
-
-void ApiClient::setIsConnected(bool value)
-{
-    m_isConnected = value;
-    emit isConnectedChanged();
-}
-
-void ApiClient::setIsScanning(bool value)
-{
-    m_isScanning = value;
-    emit isScanningChanged();
-}
-
-void ApiClient::setScanStatus(std::optional<ScanStatus> value)
-{
-    m_scanStatus = std::move(value);
-    emit scanStatusChanged();
+        publish(m_presets, presets->presets, &ApiClient::presetsChanged);
 }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class HttpSession;
 
@@ -167,20 +168,12 @@ private:
     // body is byte for byte the last one, else the body decoded afresh.
     template<typename T> std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
 
-    // Setters store, then notify.
-    void setStatus(std::optional<EngineStatus> value);
-    void setRacks(QList<RackInfo> value);
-    void setPlugins(QList<PluginInfo> value);
-    void setMeters(std::optional<MeterData> value);
-    void setDevices(std::optional<DeviceList> value);
-    void setAppRoutes(QList<AppRouteInfo> value);
-    void setAllAppRoutesMutedFlag(bool value);
-    void setOutputPriorityList(QList<QString> value);
-    void setAvailablePlugins(QList<AvailablePlugin> value);
-    void setPresets(QList<QString> value);
-    void setIsConnected(bool value);
-    void setIsScanning(bool value);
-    void setScanStatus(std::optional<ScanStatus> value);
+    // Stores a published property, then emits its change signal.
+    template<typename T> void publish(T& property, std::type_identity_t<T> value, void (ApiClient::*changed)())
+    {
+        property = std::move(value);
+        emit(this->*changed)();
+    }
 
     QUrl m_baseURL;
     QHash<QString, QUrl> m_readURLs;  // per path read, its URL on m_baseURL

@@ -136,7 +136,7 @@ QCoro::Task<> ApiClient::fetchOutputPriority()
     QPointer<ApiClient> self(this);
     const auto priority = co_await get<OutputPriorityResponse>(QStringLiteral("/output-priority"));
     if (self && priority)
-        setOutputPriorityList(priority->uids);
+        publish(m_outputPriority, priority->uids, &ApiClient::outputPriorityChanged);
 }
 
 QCoro::Task<> ApiClient::setMonitor(bool on)
@@ -244,5 +244,5 @@ QCoro::Task<> ApiClient::fetchAvailablePlugins()
     QPointer<ApiClient> self(this);
     const auto available = co_await get<QList<AvailablePlugin>>(QStringLiteral("/available"));
     if (self && available)
-        setAvailablePlugins(*available);
+        publish(m_availablePlugins, *available, &ApiClient::availablePluginsChanged);
 }
