@@ -103,38 +103,19 @@ void ApiClient::refreshAll()
 QCoro::Task<> ApiClient::runFullRefresh()
 {
     QPointer<ApiClient> self(this);
-    co_await fetchStatus();
-    if (!self)
-        co_return;
-    co_await readRacks();
-    if (!self)
-        co_return;
-    co_await readPlugins();
-    if (!self)
-        co_return;
-    const std::optional<DeviceList> devices = co_await get<DeviceList>(QStringLiteral("/devices"));
-    if (!self)
-        co_return;
-    if (devices)
-        publish(m_devices, devices, &ApiClient::devicesChanged);
-    co_await fetchAppRoutes();
-    if (!self)
-        co_return;
-    co_await fetchOutputPriority();
-    if (!self)
-        co_return;
-    co_await fetchAvailablePlugins();
-    if (!self)
-        co_return;
-    co_await readPresets();
+    // One after the other, in this order.
+    for (const auto read : {&ApiClient::fetchStatus, &ApiClient::readRacks, &ApiClient::readPlugins,
+                            &ApiClient::readDevices, &ApiClient::fetchAppRoutes, &ApiClient::fetchOutputPriority,
+                            &ApiClient::fetchAvailablePlugins, &ApiClient::readPresets}) {
+        co_await (this->*read)();
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<> ApiClient::pollMeters()
 {
-    QPointer<ApiClient> self(this);
-    const std::optional<MeterData> meters = co_await get<MeterData>(QStringLiteral("/meters"));
-    if (self && meters)
-        publish(m_meters, meters, &ApiClient::metersChanged);
+    return readAndPublish<MeterData>(QStringLiteral("/meters"), m_meters, &ApiClient::metersChanged);
 }
 
 QCoro::Task<> ApiClient::fetchStatus()
@@ -167,24 +148,21 @@ QCoro::Task<> ApiClient::fetchAppRoutes()
 
 QCoro::Task<> ApiClient::readRacks()
 {
-    QPointer<ApiClient> self(this);
-    const auto racks = co_await get<QList<RackInfo>>(QStringLiteral("/racks"));
-    if (self && racks)
-        publish(m_racks, *racks, &ApiClient::racksChanged);
+    return readAndPublish<QList<RackInfo>>(QStringLiteral("/racks"), m_racks, &ApiClient::racksChanged);
 }
 
 QCoro::Task<> ApiClient::readPlugins()
 {
-    QPointer<ApiClient> self(this);
-    const auto plugins = co_await get<QList<PluginInfo>>(QStringLiteral("/plugins"));
-    if (self && plugins)
-        publish(m_plugins, *plugins, &ApiClient::pluginsChanged);
+    return readAndPublish<QList<PluginInfo>>(QStringLiteral("/plugins"), m_plugins, &ApiClient::pluginsChanged);
+}
+
+QCoro::Task<> ApiClient::readDevices()
+{
+    return readAndPublish<DeviceList>(QStringLiteral("/devices"), m_devices, &ApiClient::devicesChanged);
 }
 
 QCoro::Task<> ApiClient::readPresets()
 {
-    QPointer<ApiClient> self(this);
-    const auto presets = co_await get<PresetList>(QStringLiteral("/presets"));
-    if (self && presets)
-        publish(m_presets, presets->presets, &ApiClient::presetsChanged);
+    return readAndPublish<PresetList>(QStringLiteral("/presets"), m_presets, &ApiClient::presetsChanged,
+                                      [](const PresetList& list) { return list.presets; });
 }

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -155,6 +156,7 @@ private:
     // Reads "/status", publishes it with isConnected and hands it back.
     QCoro::Task<std::optional<EngineStatus>> readStatus();
     QCoro::Task<> readPlugins();
+    QCoro::Task<> readDevices();
     QCoro::Task<> readPresets();
     QCoro::Task<> runScanPost();
     QCoro::Task<> runScanPoll();
@@ -165,6 +167,16 @@ private:
     {
         property = std::move(value);
         emit(this->*changed)();
+    }
+    // Reads `path` and publishes what `pick` takes from the reply; a failed
+    // read publishes nothing.
+    template<typename Reply, typename T, typename Pick = std::identity>
+    QCoro::Task<> readAndPublish(QString path, T& property, void (ApiClient::*changed)(), Pick pick = {})
+    {
+        QPointer<ApiClient> self(this);
+        const std::optional<Reply> reply = co_await get<Reply>(std::move(path));
+        if (self && reply)
+            publish(property, pick(*reply), changed);
     }
 
     QUrl m_baseURL;
