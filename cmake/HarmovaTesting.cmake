@@ -102,3 +102,23 @@ function(harmova_add_live_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# harmova_test_paths(<target> <name> <path> [<name> <path> ...])
+#
+# Gives a test or benchmark program the paths of what it runs: each <name>
+# defines `testPaths::<name>` of tests/support/TestPaths.h. <path> may hold
+# generator expressions. The paths go into one small file written for the
+# target, so they never reach the compile line of its other sources: those
+# stay free of absolute paths and the compiler cache serves them in any clone.
+function(harmova_test_paths target)
+  set(content "// Written by the build for ${target}.\n#include \"support/TestPaths.h\"\n")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    string(APPEND content "const char* const testPaths::${name} = \"${path}\";\n")
+  endwhile()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}-paths.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
+  target_sources(${target} PRIVATE ${file})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endfunction()

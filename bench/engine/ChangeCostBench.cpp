@@ -5,6 +5,7 @@
 //   change-cost-bench [changes] [path-to-fake-engine]      (default 2000)
 #include "ProcessFigures.h"
 #include "engine/ApiClient.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int changes = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
-    const QString enginePath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(FAKE_ENGINE_PATH);
+    const QString enginePath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString::fromUtf8(testPaths::fakeEngineProgram);
 
     const quint16 port = freePort();
     QProcess engine;

@@ -2,7 +2,9 @@
 // replies at a power user's size in-process (no HTTP) and times, for each,
 // simdjson's bare parse of the bytes (its DOM parser, reused, on a padded
 // copy made once) beside the whole decodeReply<T> (parse and decode into the
-// records), and the ratio of the two.
+// records), and the ratio of the two; beside them, the parse plus turning
+// each of its string values into a QString, the floor of any decoder into
+// records that hold their texts as QString.
 //   decode-bench [seconds-per-figure]      (default 1)
 //   decode-bench --calls N                 N calls of each, for timing the
 //                                          whole process from outside
@@ -62,6 +64,35 @@ double microsecondsPerCall(const std::function<bool()>& work, double seconds)
     return best * 1e6;
 }
 
+// The least any decoder into our records pays beyond the parse: one QString
+// per string value of the reply (keys aside), made from simdjson's own tree.
+// Our records hold their texts as QString, so this much is never saved.
+std::size_t stringsOf(simdjson::dom::element element)
+{
+    switch (element.type()) {
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view utf8 = element.get_string().value_unsafe();
+        return std::size_t(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).size());
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        std::size_t n = 0;
+        const simdjson::dom::array array = element.get_array().value_unsafe();
+        for (const simdjson::dom::element item : array)
+            n += stringsOf(item);
+        return n;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        std::size_t n = 0;
+        const simdjson::dom::object object = element.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : object)
+            n += stringsOf(member.value);
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
 template<typename T> void measure(DemoEngine& engine, const char* path, double seconds)
 {
     const DemoEngine::Answer answer = engine.handle("GET", path, "");
@@ -75,8 +106,20 @@ template<typename T> void measure(DemoEngine& engine, const char* path, double s
         },
         seconds);
     const double decode = microsecondsPerCall([&] { return decodeReply<T>(body).has_value(); }, seconds);
-    std::printf("%-12s %9.1f KB   simdjson parse %9.1f µs   decodeReply %9.1f µs   ratio %5.2f\n", path,
-                double(body.size()) / 1024, parse, decode, decode / parse);
+    simdjson::dom::element tree;
+    if (parser.parse(padded).get(tree) != simdjson::SUCCESS)
+        std::exit(1);
+    volatile std::size_t sink = 0;
+    const double strings = microsecondsPerCall(
+        [&] {
+            sink = sink + stringsOf(tree);
+            return true;
+        },
+        seconds);
+    std::printf("%-12s %9.1f KB   simdjson parse %9.1f µs   decodeReply %9.1f µs   ratio %5.2f"
+                "   (parse + its strings as QString %9.1f µs, ratio %5.2f)\n",
+                path, double(body.size()) / 1024, parse, decode, decode / parse, parse + strings,
+                (parse + strings) / parse);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //   engine-bench [seconds] [--misbehave KIND] [path-to-fake-engine]
 #include "ProcessFigures.h"
 #include "engine/ApiClient.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int seconds = 10;
     QString misbehave;
-    QString enginePath = QStringLiteral(FAKE_ENGINE_PATH);
+    QString enginePath = QString::fromUtf8(testPaths::fakeEngineProgram);
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--misbehave" && i + 1 < args.size())

@@ -15,6 +15,7 @@
 // `scanner_bench growth` runs only the growth figures, `scanner_bench base` only the rest.
 #include "clap/entry.h"
 #include "clap/factory/plugin-factory.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,7 +71,7 @@ double median(std::vector<double> values)
 // Times of one scanner run over `clapFolder`; negative when it failed.
 Timing timeScan(const fs::path& root, const fs::path& clapFolder)
 {
-    const std::string program = SCANNER_PROGRAM;
+    const std::string program = testPaths::scannerProgram;
     std::vector<std::string> args{program, (root / "out.xml").string(), "CLAP"};
     std::vector<std::string> env{"HOME=" + (root / "home").string(), "TMPDIR=" + (root / "tmp").string(),
                                  "PATH=/usr/bin:/bin", "CLAP_PATH=" + clapFolder.string()};
@@ -145,7 +146,7 @@ bool measure(const fs::path& base, const char* label)
     std::vector<fs::path> files;
     for (int i = 0; i < copies; ++i) {
         files.push_back(root / "many" / ("plain" + std::to_string(i) + ".clap"));
-        fs::copy_file(SCANNER_FIXTURE_PLAIN, files.back());
+        fs::copy_file(testPaths::scannerFixturePlain, files.back());
     }
 
     // One untimed pass of each warms the page cache and the dynamic loader.
@@ -210,7 +211,7 @@ bool measureGrowth(const fs::path& base)
 
     for (const int candidates : {1000, 2000, 4000}) {
         for (; present < candidates; ++present)
-            fs::copy_file(SCANNER_FIXTURE_PLAIN, root / "many" / ("plain" + std::to_string(present) + ".clap"));
+            fs::copy_file(testPaths::scannerFixturePlain, root / "many" / ("plain" + std::to_string(present) + ".clap"));
 
         timeScan(root, root / "many");  // warms the page cache
         std::vector<double> walls, users;

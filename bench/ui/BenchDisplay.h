@@ -6,6 +6,8 @@
 //   --display offscreen | xvfb | x11
 #pragma once
 
+#include "support/TestPaths.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -74,7 +76,7 @@ inline bool runUnderOwnXvfbIfAsked(int argc, char** argv)
         std::perror("/proc/self/exe");
         return false;
     }
-    std::vector<std::string> words{WITH_XVFB_SCRIPT, std::string(self, std::size_t(length))};
+    std::vector<std::string> words{testPaths::withXvfbScript, std::string(self, std::size_t(length))};
     for (int i = 1; i < argc; ++i)
         words.emplace_back(argv[i]);
     std::vector<char*> args;
@@ -83,6 +85,6 @@ inline bool runUnderOwnXvfbIfAsked(int argc, char** argv)
     args.push_back(nullptr);
     ::setenv(kInside, "1", 1);
     ::execv(args[0], args.data());
-    std::perror(WITH_XVFB_SCRIPT);
+    std::perror(testPaths::withXvfbScript);
     return false;
 }

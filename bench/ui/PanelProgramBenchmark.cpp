@@ -13,6 +13,7 @@
 #include "BenchDisplay.h"
 #include "DemoEngine.h"
 #include "EngineProgram.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     int available = -1;
     int apps = 0;
     QString tab = QStringLiteral("mixer");
-    QString program = QStringLiteral(HARMOVA_UI_PROGRAM);
+    QString program = QString::fromUtf8(testPaths::uiProgram);
     double cpuTarget = kDefaultCpuTargetPercent;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
     if (apps > 0)
         engineArgs << QStringLiteral("--apps") << QString::number(apps);
     QProcess engine;
-    const QString url = startEngineProgram(engine, QStringLiteral(FAKE_ENGINE_PROGRAM), engineArgs);
+    const QString url = startEngineProgram(engine, QString::fromUtf8(testPaths::fakeEngineProgram), engineArgs);
     if (url.isEmpty()) {
         std::fprintf(stderr, "ui-bench: fake-engine did not start\n");
         stopProcess(engine);

@@ -18,6 +18,7 @@
 #include "kit/LWAddLabel.h"
 #include "panel/MixerView.h"
 #include "racks/PluginPickerView.h"
+#include "support/TestPaths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -178,7 +179,7 @@ int main(int argc, char** argv)
     }
 
     QProcess engine;
-    const QUrl url(startEngineProgram(engine, QStringLiteral(FAKE_ENGINE_PROGRAM),
+    const QUrl url(startEngineProgram(engine, QString::fromUtf8(testPaths::fakeEngineProgram),
                                       {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
                                        QStringLiteral("--available"), QString::number(available)}));
     if (url.isEmpty()) {

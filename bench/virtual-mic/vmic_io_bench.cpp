@@ -8,6 +8,7 @@
 
 #include "fixtures/virtual-mic/DriverHost.h"
 #include "fixtures/virtual-mic/RingWriter.h"
+#include "support/TestPaths.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -123,7 +124,7 @@ double fstatNanoseconds(int fd, int calls)
 
 int main()
 {
-    DriverHost& host = DriverHost::instance(VMIC_BUNDLE_DIR);
+    DriverHost& host = DriverHost::instance(testPaths::vmicBundleDir);
     if (!host.loaded()) {
         std::fprintf(stderr, "cannot load the driver: %s\n", host.error().c_str());
         return 1;

@@ -12,6 +12,7 @@
 #include "panel/MainTab.h"
 #include "panel/MixerView.h"
 #include "racks/PluginPickerView.h"
+#include "support/TestPaths.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -252,7 +253,7 @@ protected:
 
     void SetUp() override
     {
-        qputenv("XDG_DATA_DIRS", HARMOVA_DEMO_APPS_DIR ":/usr/local/share:/usr/share");
+        qputenv("XDG_DATA_DIRS", QByteArray(testPaths::demoAppsDir) + ":/usr/local/share:/usr/share");
         qputenv("LUDWELL_DEMO_APPS", "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat");
         readAll();
         await(client.fetchAvailablePlugins());

@@ -8,8 +8,8 @@ if(TARGET HarmovaUI AND TARGET fake-engine)
     LIBS Qt6::Core Qt6::Gui Qt6::DBus Qt6::Network harmova_fake_engine
     TIMEOUT 600)
   set_target_properties(app_HarmovaUIProgram PROPERTIES AUTOMOC ON)
-  target_compile_definitions(app_HarmovaUIProgram PRIVATE
-    HARMOVA_UI_PROGRAM="$<TARGET_FILE:HarmovaUI>"
-    FAKE_ENGINE_PROGRAM="$<TARGET_FILE:fake-engine>")
+  harmova_test_paths(app_HarmovaUIProgram
+    uiProgram "$<TARGET_FILE:HarmovaUI>"
+    fakeEngineProgram "$<TARGET_FILE:fake-engine>")
   add_dependencies(app_HarmovaUIProgram HarmovaUI fake-engine)
 endif()

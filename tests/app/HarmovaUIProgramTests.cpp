@@ -3,6 +3,7 @@
 // and dbus-send for every request. The test itself listens on that bus for the
 // add-effect results and reads the engine's state over HTTP.
 #include "EngineProgram.h"
+#include "support/TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -29,8 +30,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kProgram = QStringLiteral(HARMOVA_UI_PROGRAM);
-const QString kEngine = QStringLiteral(FAKE_ENGINE_PROGRAM);
+const QString kProgram = QString::fromUtf8(testPaths::uiProgram);
+const QString kEngine = QString::fromUtf8(testPaths::fakeEngineProgram);
 const QString kNoSuch = QStringLiteral("no such app or plugin");
 const QString kProbe = QStringLiteral("probe.nothing.runs.here|none|none");
 

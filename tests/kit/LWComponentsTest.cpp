@@ -9,6 +9,7 @@
 #include "kit/LWText.h"
 #include "support/FindChild.h"
 #include "support/RenderAt2x.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,9 +114,9 @@ TEST(LWFonts, NamedFacesWhenTheFilesAreThere)
     for (const char* file :
          {"IBMPlexMono_400Regular.ttf", "IBMPlexMono_500Medium.ttf", "InstrumentSerif_400Regular.ttf"})
         filesThere =
-            filesThere && QFileInfo(QDir(QStringLiteral(HARMOVA_TEST_FONT_DIR)), QLatin1String(file)).size() > 0;
+            filesThere && QFileInfo(QDir(QString::fromUtf8(testPaths::fontDir)), QLatin1String(file)).size() > 0;
 #ifdef HARMOVA_FONTS_REQUIRED
-    ASSERT_TRUE(filesThere) << "this build requires the font files in " << HARMOVA_TEST_FONT_DIR;
+    ASSERT_TRUE(filesThere) << "this build requires the font files in " << testPaths::fontDir;
 #endif
     if (!filesThere)
         GTEST_SKIP() << "font files not fetched (no registry at build time)";

@@ -10,6 +10,7 @@
 #include "app/FloatingPanel.h"
 #include "engine/ApiClient.h"
 #include "panel/MixerView.h"
+#include "support/TestPaths.h"
 
 #include <QCoroTask>
 #include <QToolTip>
@@ -73,7 +74,7 @@ protected:
     void SetUp() override
     {
         // The demonstration applications, so the sources list has rows.
-        qputenv("XDG_DATA_DIRS", HARMOVA_DEMO_APPS_DIR ":/usr/local/share:/usr/share");
+        qputenv("XDG_DATA_DIRS", QByteArray(testPaths::demoAppsDir) + ":/usr/local/share:/usr/share");
         qputenv("LUDWELL_DEMO_APPS", "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat");
         ASSERT_TRUE(readEngineState(client));
     }

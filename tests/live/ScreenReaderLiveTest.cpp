@@ -4,6 +4,7 @@
 // AT-SPI by a separate process (read-atspi-tree.py, python3-pyatspi), which
 // also presses the controls the way a reader activates them.
 #include "EngineProgram.h"
+#include "support/TestPaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,7 +123,7 @@ protected:
         bus.setProcessEnvironment(env);
         bus.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
         ASSERT_TRUE(bus.waitForStarted(5000)) << "at-spi2-core is not installed";
-        engineURL = startEngineProgram(engine, QStringLiteral(FAKE_ENGINE_PROGRAM),
+        engineURL = startEngineProgram(engine, QString::fromUtf8(testPaths::fakeEngineProgram),
                                        {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
         ASSERT_FALSE(engineURL.isEmpty()) << "fake-engine did not start";
 
@@ -132,11 +133,11 @@ protected:
         programEnv.insert(QStringLiteral("LUDWELL_DEMO_APPS"),
                           QStringLiteral("com.harborlight.music,org.wavefront.browser,com.parlance.voicechat"));
         programEnv.insert(QStringLiteral("XDG_DATA_DIRS"),
-                          QStringLiteral(HARMOVA_DEMO_APPS_DIR ":/usr/local/share:/usr/share"));
+                          QString::fromUtf8(testPaths::demoAppsDir) + QStringLiteral(":/usr/local/share:/usr/share"));
         programEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         program.setProcessEnvironment(programEnv);
         program.setWorkingDirectory(home.path());
-        program.start(QStringLiteral(HARMOVA_UI_PROGRAM), {});
+        program.start(QString::fromUtf8(testPaths::uiProgram), {});
         ASSERT_TRUE(program.waitForStarted(5000));
     }
 
@@ -154,7 +155,7 @@ protected:
         QProcess reader;
         reader.setProcessEnvironment(env);
         reader.start(QStringLiteral("/usr/bin/python3"),
-                     QStringList{QStringLiteral(HARMOVA_ATSPI_READER), QStringLiteral("HarmovaUI")} + commands);
+                     QStringList{QString::fromUtf8(testPaths::atspiReader), QStringLiteral("HarmovaUI")} + commands);
         EXPECT_TRUE(reader.waitForStarted(5000)) << "python3 is not installed";
         EXPECT_TRUE(reader.waitForFinished(120000));
         const QByteArray errors = reader.readAllStandardError();

@@ -10,6 +10,7 @@
 #include "app/FloatingPanel.h"
 #include "engine/ApiClient.h"
 #include "panel/MixerView.h"
+#include "support/TestPaths.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(HARMOVA_UI_PROGRAM);
+const QString kProgram = QString::fromUtf8(testPaths::uiProgram);
 
 // Where a press moves the panel: the top bar between the title and the gear.
 constexpr QPoint kBackground{200, 20};

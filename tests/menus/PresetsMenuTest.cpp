@@ -50,8 +50,8 @@ protected:
         readAll();
     }
 
-    static QString rowName(LWPlainButton* row) { return row->label()->findChild<LWText*>("presetName")->text(); }
-    static LWSymbol* rowSymbol(LWPlainButton* row) { return row->label()->findChild<LWSymbol*>(); }
+    static QString rowName(LWPlainButton* row) { return child<LWText>(row->label(), "presetName")->text(); }
+    static LWSymbol* rowSymbol(LWPlainButton* row) { return childrenNamed<LWSymbol>(row->label()).value(0); }
 
     static void type(PresetsMenu& menu, const QString& text)
     {

@@ -8,6 +8,7 @@
 #include "racks/PluginListModel.h"
 #include "racks/PluginRowDelegate.h"
 #include "racks/ScanProgressBar.h"
+#include "support/FindChild.h"
 #include "support/PickerRows.h"
 
 #include "FakeEngine.h"
@@ -54,18 +55,12 @@ QStringList filtered(const QList<AvailablePlugin>& plugins, const QString& searc
     return shown;
 }
 
-template<class T = QWidget> T* child(const QWidget* parent, const char* name)
-{
-    return parent->findChild<T*>(QLatin1String(name));
-}
-
 struct Picker {
     FakeEngine engine;
-    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    ApiClient client{engine.baseURL(), ApiClient::Polling::Off, {10ms, 20ms, 50ms}};
     QList<AvailablePlugin> chosen;
     std::unique_ptr<PluginPickerView> view;
 
-    Picker() { client.setPausesForTesting({10ms, 20ms, 50ms}); }
     void open()
     {
         view = std::make_unique<PluginPickerView>(client, [this](const AvailablePlugin& p) { chosen << p; });

@@ -6,6 +6,7 @@
 
 #include "ClapPluginFormat.h"
 #include "ClapPluginInstance.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,12 @@
 namespace clapTest {
 inline juce::String fixture(const char* name)
 {
-    return juce::String(CLAP_FIXTURE_DIR) + "/" + name + ".clap";
+    return juce::String(testPaths::clapFixtureDir) + "/" + name + ".clap";
 }
 
 inline juce::String gainBundle()
 {
-    return CLAP_GAIN_BUNDLE;
+    return testPaths::clapGainBundle;
 }
 
 // Event lines recorded by the fixtures since the last clearEvents().

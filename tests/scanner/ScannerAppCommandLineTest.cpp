@@ -2,6 +2,7 @@
 // happens when it cannot go there.
 #include "scanner/ScannerProcess.h"
 #include "scanner/ScannerXml.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ class ScannerUsage : public testing::TestWithParam<UsageCase> {};
 TEST_P(ScannerUsage, WritesExactlyTheUsageLineAndNothingElse)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1);
     const auto before = std::distance(fs::recursive_directory_iterator(sandbox.root()), {});
 
     const auto run = sandbox.run(GetParam().arguments);
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(, ScannerUsage,
 TEST(ScannerCommandLine, OneFormatScansOnlyThatFormat)
 {
     ScannerSandbox sandbox;
-    const auto copies = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 3);
+    const auto copies = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 3);
     const auto output = sandbox.root() / "out.xml";
 
     const auto run = sandbox.run({output.string(), "CLAP"});
@@ -76,7 +77,7 @@ TEST(ScannerCommandLine, OneFormatScansOnlyThatFormat)
 TEST(ScannerCommandLine, FormatNameIsCaseSensitive)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 3);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 3);
     const auto output = sandbox.root() / "out.xml";
     writeFile(output, "an earlier result");
 
@@ -102,7 +103,7 @@ TEST(ScannerCommandLine, UnknownFormatWritesNoFile)
 TEST(ScannerCommandLine, ANewRunReplacesAnEarlierFileCompletely)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 2);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 2);
     const auto output = sandbox.root() / "out.xml";
     writeFile(output, "<KNOWNPLUGINS><PLUGIN name=\"left over\"/></KNOWNPLUGINS>");
 
@@ -117,7 +118,7 @@ TEST(ScannerCommandLine, ANewRunReplacesAnEarlierFileCompletely)
 TEST(ScannerCommandLine, RelativeAndHomeOutputPaths)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1);
 
     ASSERT_TRUE(sandbox.run({"relative.xml", "CLAP"}).endedNormally());
     EXPECT_TRUE(fs::exists(sandbox.root() / "relative.xml")) << "taken against the working folder";
@@ -141,7 +142,7 @@ class ScannerUnwritableOutput : public testing::TestWithParam<UnwritableCase> {}
 TEST_P(ScannerUnwritableOutput, ScanRunsToItsEnd)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 7);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 7);
     writeFile(sandbox.root() / "a-file", "not a folder");
 
     const auto run = sandbox.run({(sandbox.root() / GetParam().outputBelowRoot).string(), "CLAP"});

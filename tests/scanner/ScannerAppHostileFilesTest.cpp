@@ -4,6 +4,7 @@
 // list only what exists, and leave its pedal able to catch the culprit.
 #include "scanner/ScannerProcess.h"
 #include "scanner/ScannerXml.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,11 @@ class ScannerLinkCycles : public testing::TestWithParam<LinkCase> {};
 TEST_P(ScannerLinkCycles, EveryRealFolderIsWalkedOnceAndEveryPluginListedOnce)
 {
     ScannerSandbox sandbox;
-    const auto plugin = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "OK", 1).front();
+    const auto plugin = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "OK", 1).front();
     fs::create_directories(sandbox.clapFolder() / "a");
     fs::create_directory_symlink(sandbox.clapFolder() / "real", sandbox.clapFolder() / "b-link");
     fs::create_directories(sandbox.clapFolder() / "real");
-    const auto linked = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder() / "real", "Linked", 1).front();
+    const auto linked = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder() / "real", "Linked", 1).front();
 
     for (const auto& link : GetParam().linksUp)
         fs::create_directory_symlink("..", sandbox.clapFolder() / "a" / link);
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(, ScannerLinkCycles,
 TEST(ScannerHostileFiles, OnlyRegularFilesAndFoldersAreCandidates)
 {
     ScannerSandbox sandbox;
-    const auto plugin = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1).front();
+    const auto plugin = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1).front();
     ASSERT_EQ(::mkfifo((sandbox.clapFolder() / "Fifo.clap").c_str(), 0600), 0);
     fs::create_symlink(sandbox.root() / "nowhere", sandbox.clapFolder() / "Dangling.clap");
     const auto output = sandbox.root() / "out.xml";
@@ -96,7 +97,7 @@ TEST(ScannerHostileFiles, OnlyRegularFilesAndFoldersAreCandidates)
 TEST(ScannerHostileFiles, CutOffLibrariesAreNotOpened)
 {
     ScannerSandbox sandbox;
-    const auto whole = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "whole", 1).front();
+    const auto whole = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "whole", 1).front();
     const auto size = fs::file_size(whole);
 
     for (const auto cut : {4096ul, 8192ul, 12000ul}) {
@@ -113,11 +114,11 @@ TEST(ScannerHostileFiles, CutOffLibrariesAreNotOpened)
     EXPECT_EQ(listedFiles(output), std::vector<std::string>{whole.string()});
 }
 
-#ifdef SCANNER_FIXTURE_JUCE_VST3_LIBRARY
+#ifdef HARMOVA_HAVE_JUCE_PLUGIN_FIXTURES
 TEST(ScannerHostileFiles, AVst3BundleWithACutOffLibraryIsNotOpened)
 {
     ScannerSandbox sandbox;
-    const fs::path library = SCANNER_FIXTURE_JUCE_VST3_LIBRARY;
+    const fs::path library = testPaths::scannerFixtureJuceVst3Library;
     const auto bundle = library.parent_path().parent_path().parent_path();
     const auto copy = sandbox.vst3Folder() / bundle.filename();
     fs::copy(bundle, copy, fs::copy_options::recursive);
@@ -134,11 +135,11 @@ TEST(ScannerHostileFiles, AVst3BundleWithACutOffLibraryIsNotOpened)
 TEST(ScannerHostileFiles, PathsWithLineBreaksAreNeverCandidates)
 {
     ScannerSandbox sandbox;
-    const auto plain = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1).front();
-    fs::copy_file(SCANNER_FIXTURE_CRASH, sandbox.clapFolder() / "Crash\nFeed.clap");
-    fs::copy_file(SCANNER_FIXTURE_CRASH, sandbox.clapFolder() / "Crash\rReturn.clap");
+    const auto plain = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1).front();
+    fs::copy_file(testPaths::scannerFixtureCrash, sandbox.clapFolder() / "Crash\nFeed.clap");
+    fs::copy_file(testPaths::scannerFixtureCrash, sandbox.clapFolder() / "Crash\rReturn.clap");
     fs::create_directories(sandbox.clapFolder() / "Folder\nBreak");
-    fs::copy_file(SCANNER_FIXTURE_CRASH, sandbox.clapFolder() / "Folder\nBreak" / "Inside.clap");
+    fs::copy_file(testPaths::scannerFixtureCrash, sandbox.clapFolder() / "Folder\nBreak" / "Inside.clap");
     const auto output = sandbox.root() / "out.xml";
 
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
@@ -172,11 +173,11 @@ TEST(ScannerHostileFiles, Vst3CandidatesFollowTheSameRule)
 TEST(ScannerHostileFiles, NamesThatAreNotUtf8AreNeverListedAsPathsThatDoNotExist)
 {
     ScannerSandbox sandbox;
-    const auto plain = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1).front();
-    fs::copy_file(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder() / "Bad\xff\xfeName.clap");
-    fs::copy_file(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder() / "Crash\xe9.clap");
+    const auto plain = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1).front();
+    fs::copy_file(testPaths::scannerFixturePlain, sandbox.clapFolder() / "Bad\xff\xfeName.clap");
+    fs::copy_file(testPaths::scannerFixturePlain, sandbox.clapFolder() / "Crash\xe9.clap");
     fs::create_directories(sandbox.clapFolder() / "Folder\xe9");
-    fs::copy_file(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder() / "Folder\xe9" / "Inside.clap");
+    fs::copy_file(testPaths::scannerFixturePlain, sandbox.clapFolder() / "Folder\xe9" / "Inside.clap");
     const auto output = sandbox.root() / "out.xml";
 
     const auto run = sandbox.run({output.string(), "CLAP"}, shortDeadline);
@@ -191,8 +192,8 @@ TEST(ScannerHostileFiles, NamesThatAreNotUtf8AreNeverListedAsPathsThatDoNotExist
 TEST(ScannerHostileFiles, APluginThatEndsTheProcessIsNoSuccess)
 {
     ScannerSandbox sandbox;
-    const auto quitter = copyFixture(SCANNER_FIXTURE_EXIT, sandbox.clapFolder(), "quitter", 1).front();
-    const auto plain = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1).front();
+    const auto quitter = copyFixture(testPaths::scannerFixtureExit, sandbox.clapFolder(), "quitter", 1).front();
+    const auto plain = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1).front();
     const auto output = sandbox.root() / "out.xml";
 
     const auto ended = sandbox.run({output.string(), "CLAP"}, shortDeadline);
@@ -225,7 +226,7 @@ class ScannerOutputNode : public testing::TestWithParam<OutputNodeCase> {};
 TEST_P(ScannerOutputNode, ANodeThatIsNoFileIsLeftAlone)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 7);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 7);
     const auto output = sandbox.root() / "out.xml";
     GetParam().make(output);
 
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScannerHostileFiles, ALinkAsOutputIsReplacedLikeAFileAndItsTargetKept)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1);
     const auto target = sandbox.root() / "target.txt";
     writeFile(target, "keep me");
     const auto output = sandbox.root() / "out.xml";
@@ -275,7 +276,7 @@ std::vector<std::string> namesIn(const fs::path& folder)
 TEST(ScannerLeftovers, ACrashedClapOnlyRunLeavesOnlyThePedal)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_CRASH, sandbox.clapFolder(), "crash", 1);
+    copyFixture(testPaths::scannerFixtureCrash, sandbox.clapFolder(), "crash", 1);
 
     ASSERT_EQ(sandbox.run({(sandbox.root() / "out.xml").string(), "CLAP"}, shortDeadline).signal, SIGSEGV);
 
@@ -285,7 +286,7 @@ TEST(ScannerLeftovers, ACrashedClapOnlyRunLeavesOnlyThePedal)
 TEST(ScannerLeftovers, TheNextRunClearsWhatACrashedRunOfAllFormatsLeft)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_CRASH, sandbox.clapFolder(), "crash", 1);
+    copyFixture(testPaths::scannerFixtureCrash, sandbox.clapFolder(), "crash", 1);
     const auto foreign = sandbox.tmp() / "temp_0badf00d";
     fs::create_directories(foreign / "someone.lv2");
     // A scanner that is still running holds a lock on its folder.

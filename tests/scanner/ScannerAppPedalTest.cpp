@@ -3,6 +3,7 @@
 // examines it again, and runs that skip its format leave its line alone.
 #include "scanner/ScannerProcess.h"
 #include "scanner/ScannerXml.h"
+#include "support/TestPaths.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ struct CrashingSetup {
 
     CrashingSetup()
     {
-        crashing = copyFixture(SCANNER_FIXTURE_CRASH, sandbox.clapFolder(), "crash", 1).front();
-        plain = copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1).front();
+        crashing = copyFixture(testPaths::scannerFixtureCrash, sandbox.clapFolder(), "crash", 1).front();
+        plain = copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1).front();
         output = sandbox.root() / "out.xml";
     }
 

@@ -2,6 +2,7 @@
 // metadata-only bundle and a JUCE-built plug-in beside them) and a JUCE-built VST3.
 #include "scanner/ScannerProcess.h"
 #include "scanner/ScannerXml.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -32,12 +33,12 @@ const XmlElementRecord* findByFile(const std::vector<XmlElementRecord>& plugins,
     return nullptr;
 }
 
-#ifdef SCANNER_FIXTURE_JUCE_LV2_LIBRARY
+#ifdef HARMOVA_HAVE_JUCE_PLUGIN_FIXTURES
 TEST(ScannerRealPlugins, Lv2ResultsNameWhatTheLv2ToolsList)
 {
     ScannerSandbox sandbox;
-    const auto juceLv2Folder = fs::path(SCANNER_FIXTURE_JUCE_LV2_LIBRARY).parent_path().parent_path();
-    const auto lv2Path = std::string(SCANNER_FIXTURE_LV2_METADATA_DIR) + ":" + juceLv2Folder.string();
+    const auto juceLv2Folder = fs::path(testPaths::scannerFixtureJuceLv2Library).parent_path().parent_path();
+    const auto lv2Path = std::string(testPaths::scannerFixtureLv2MetadataDir) + ":" + juceLv2Folder.string();
     sandbox.environment["LV2_PATH"] = lv2Path;
     const auto output = sandbox.root() / "out.xml";
 
@@ -86,13 +87,13 @@ TEST(ScannerRealPlugins, Lv2ResultsNameWhatTheLv2ToolsList)
 }
 #endif
 
-#ifdef SCANNER_FIXTURE_JUCE_VST3_LIBRARY
+#ifdef HARMOVA_HAVE_JUCE_PLUGIN_FIXTURES
 // VST3_PATH is split like CLAP_PATH: empty pieces dropped, relative ones taken against
 // the working folder, all before the default folders.
 TEST(ScannerRealPlugins, Vst3FromEveryFolderOfVst3Path)
 {
     ScannerSandbox sandbox;
-    const auto bundle = fs::path(SCANNER_FIXTURE_JUCE_VST3_LIBRARY).parent_path().parent_path().parent_path();
+    const auto bundle = fs::path(testPaths::scannerFixtureJuceVst3Library).parent_path().parent_path().parent_path();
     fs::create_directories(sandbox.root() / "relative-vst3");
     fs::create_directory_symlink(bundle, sandbox.root() / "relative-vst3" / bundle.filename());
     fs::create_directories(sandbox.vst3Folder() / "nothing-inside.vst3");

@@ -4,6 +4,7 @@
 // candidate, so a format of n candidates adds n - 1 to the counter (0 for none).
 #include "scanner/ScannerProcess.h"
 #include "scanner/ScannerXml.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ void expectDeleteBeforeEachRewrite(const std::vector<OutputEvent>& events)
 TEST(ScannerWritePoints, TwelveCandidatesWriteAtFiveTenAndTheEnd)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 12);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 12);
     const auto output = sandbox.root() / "out.xml";
     std::vector<OutputEvent> events;
 
@@ -81,8 +82,8 @@ TEST(ScannerWritePoints, CounterRunsAcrossFormats)
     // Empty bundles are candidates too: found by name, examined, yielding no plug-in.
     for (int i = 1; i <= 12; ++i)
         fs::create_directories(sandbox.vst3Folder() / ("empty" + std::to_string(i) + ".vst3"));
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 3);
-    sandbox.environment["LV2_PATH"] = SCANNER_FIXTURE_LV2_METADATA_DIR;
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 3);
+    sandbox.environment["LV2_PATH"] = testPaths::scannerFixtureLv2MetadataDir;
     const auto output = sandbox.root() / "out.xml";
     std::vector<OutputEvent> events;
 

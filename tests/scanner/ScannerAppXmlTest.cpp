@@ -1,6 +1,7 @@
 // The output file is well-formed UTF-8 XML whatever the plug-ins call themselves.
 #include "scanner/ScannerProcess.h"
 #include "scanner/ScannerXml.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(ScannerXml, OddNamesSurviveAsWellFormedUtf8)
     ScannerSandbox sandbox;
     const auto folder = sandbox.clapFolder() / "Ünï & <📁>";
     fs::create_directories(folder);
-    const auto bundle = copyFixture(SCANNER_FIXTURE_ODD_NAMES, folder, "odd", 1).front();
+    const auto bundle = copyFixture(testPaths::scannerFixtureOddNames, folder, "odd", 1).front();
     const auto output = sandbox.root() / "out.xml";
 
     ASSERT_TRUE(sandbox.run({output.string(), "CLAP"}).endedNormally());
@@ -35,7 +36,7 @@ TEST(ScannerXml, OddNamesSurviveAsWellFormedUtf8)
 TEST(ScannerXml, APedalLineXmlCannotCarryStillGivesAWellFormedList)
 {
     ScannerSandbox sandbox;
-    copyFixture(SCANNER_FIXTURE_PLAIN, sandbox.clapFolder(), "plain", 1);
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1);
     // Left by someone else: UTF-16LE with a byte-order mark, one entry a line.
     std::string pedal = "\xFF\xFE";
     for (const char c : std::string("/elsewhere/Bell\a.clap\r\n"))

@@ -1,4 +1,5 @@
 #include "ScannerProcess.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +57,7 @@ ScannerSandbox::~ScannerSandbox()
 
 fs::path scannerProgram()
 {
-    return SCANNER_PROGRAM;
+    return testPaths::scannerProgram;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "DriverFixture.h"
 
 #include "fixtures/virtual-mic/PropertyList.h"
+#include "support/TestPaths.h"
 
 #include <syslog.h>
 #include <unistd.h>
@@ -59,7 +60,7 @@ TEST_F(DriverEntry, LoadingWritesOneConstructorLineBeforeAnythingElse)
 TEST_F(DriverEntry, BundleNamesTheExportedFactory)
 {
     EXPECT_EQ(host().factoryName(), "LudwellVirtualMicFactory");
-    const auto plist = readPropertyList(std::string(VMIC_BUNDLE_DIR) + "/Contents/Info.plist");
+    const auto plist = readPropertyList(std::string(testPaths::vmicBundleDir) + "/Contents/Info.plist");
     ASSERT_TRUE(plist);
     ASSERT_TRUE(plist->find("CFBundleIdentifier"));
     EXPECT_EQ(plist->find("CFBundleIdentifier")->text, "com.orvane.harmova.VirtualMic.driver");

@@ -5,6 +5,7 @@
 
 #include "fixtures/virtual-mic/DriverHost.h"
 #include "fixtures/virtual-mic/RingWriter.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
     }
 
 public:
-    static DriverHost& host() { return DriverHost::instance(VMIC_BUNDLE_DIR); }
+    static DriverHost& host() { return DriverHost::instance(testPaths::vmicBundleDir); }
     static AudioServerPlugInDriverInterface& api() { return host().api(); }
     static AudioServerPlugInDriverRef driver() { return host().driver(); }
 

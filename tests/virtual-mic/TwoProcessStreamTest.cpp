@@ -4,6 +4,7 @@
 // readIndex must never move backwards.
 
 #include "DriverFixture.h"
+#include "support/TestPaths.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -116,7 +117,7 @@ TEST_F(TwoProcessStream, EveryDeliveredFrameWasWrittenAndComesInOrder)
     constexpr int kCycles = 10 * kRate / kCycleFrames;  // 10 s of input
 
     WriterProcess writerProcess;
-    ASSERT_TRUE(writerProcess.start({VMIC_RING_WRITER, "--rate", std::to_string(kRate), "--capacity", "16384",
+    ASSERT_TRUE(writerProcess.start({testPaths::vmicRingWriter, "--rate", std::to_string(kRate), "--capacity", "16384",
                                      "--chunk", "128", "--seconds", "12"}));
     ASSERT_EQ(writerProcess.readLine(), "ready");
 

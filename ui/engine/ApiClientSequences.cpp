@@ -81,7 +81,7 @@ void ApiClient::scanPlugins()
     // Test and mark in one step on the main thread: one client never runs two scans.
     if (m_isScanning)
         return;
-    setIsScanning(true);
+    publish(m_isScanning, true, &ApiClient::isScanningChanged);
     // Neither task waits for the other: the poll's first read comes after its
     // own pause whatever has become of the request.
     runScanPost();
@@ -106,7 +106,7 @@ QCoro::Task<> ApiClient::runScanPoll()
             co_return;
         // A status without a scan part says nothing about the scan: keep the last one.
         if (status && status->scan) {
-            setScanStatus(status->scan);
+            publish(m_scanStatus, status->scan, &ApiClient::scanStatusChanged);
             if (!status->scan->active)
                 break;
         }
@@ -118,6 +118,6 @@ QCoro::Task<> ApiClient::runScanPoll()
     co_await fetchAvailablePlugins();
     if (!self)
         co_return;
-    setScanStatus(std::nullopt);
-    setIsScanning(false);
+    publish(m_scanStatus, std::nullopt, &ApiClient::scanStatusChanged);
+    publish(m_isScanning, false, &ApiClient::isScanningChanged);
 }

@@ -337,6 +337,18 @@ QAccessibleInterface* kitInterface(const QString& key, QObject* object)
     return nullptr;
 }
 
+// Stores a state a view reads out and tells assistive technology which of
+// its states changed; setting the value it already holds tells nothing.
+void storeAndAnnounce(QWidget* view, const char* property, bool value, QAccessible::State changed)
+{
+    const QVariant old = view->property(property);
+    if (old.isValid() && old.toBool() == value)
+        return;
+    view->setProperty(property, value);
+    QAccessibleStateChangeEvent event(view, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 void lwInstallAccessibility()
@@ -358,14 +370,9 @@ void lwSetAccessibleRole(QWidget* view, QAccessible::Role role)
 
 void lwSetAccessibleSelected(QWidget* view, bool selected)
 {
-    const QVariant old = view->property(kSelected);
-    if (old.isValid() && old.toBool() == selected)
-        return;
-    view->setProperty(kSelected, selected);
     QAccessible::State changed;
     changed.selected = true;
-    QAccessibleStateChangeEvent event(view, changed);
-    QAccessible::updateAccessibility(&event);
+    storeAndAnnounce(view, kSelected, selected, changed);
 }
 
 bool lwAccessibleSelected(const QWidget* view)
@@ -375,15 +382,10 @@ bool lwAccessibleSelected(const QWidget* view)
 
 void lwSetAccessibleToggle(QWidget* button, bool on)
 {
-    const QVariant old = button->property(kOn);
-    if (old.isValid() && old.toBool() == on)
-        return;
-    button->setProperty(kOn, on);
     QAccessible::State changed;
     changed.checked = true;
     changed.pressed = true;
-    QAccessibleStateChangeEvent event(button, changed);
-    QAccessible::updateAccessibility(&event);
+    storeAndAnnounce(button, kOn, on, changed);
 }
 
 void lwSetAccessibleCaption(QWidget* control, QWidget* caption)

@@ -32,4 +32,7 @@ add_custom_target(harmova_fonts ALL
   COMMENT "Fetching the panel's font files (if missing)"
   VERBATIM)
 add_dependencies(${target} harmova_fonts)
-target_compile_definitions(${target} PRIVATE HARMOVA_BUILD_FONT_DIR="${HARMOVA_FONT_DIR}")
+# On the one source that reads it: an absolute path on every compile line of
+# the library would keep the compiler cache from serving another checkout.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/LWFonts.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS HARMOVA_BUILD_FONT_DIR="${HARMOVA_FONT_DIR}")
