@@ -71,8 +71,7 @@ void ApiClient::startPolling()
     };
     // Each tick starts its own task; none waits for an earlier one.
     connect(restart(m_pollTimer, pollPeriod, Qt::CoarseTimer), &QTimer::timeout, this, &ApiClient::refreshAll);
-    connect(restart(m_appRouteTimer, appRoutePeriod, Qt::CoarseTimer), &QTimer::timeout, this,
-            [this] { fetchAppRoutes(); });
+    restart(m_appRouteTimer, appRoutePeriod, Qt::CoarseTimer);
     // 1/30 s is no whole number of milliseconds, and a coarse repeating timer
     // runs early: the meter timer is re-armed after each tick for the next
     // slot of a fixed schedule, so the ticks average 30 a second. Slots missed
@@ -81,13 +80,34 @@ void ApiClient::startPolling()
         restart(m_meterTimer, std::chrono::duration_cast<std::chrono::milliseconds>(meterPeriod), Qt::CoarseTimer);
     meterTimer->setSingleShot(true);
     const auto meterStart = std::chrono::steady_clock::now();
-    connect(meterTimer, &QTimer::timeout, this, [this, meterStart] {
+    auto meterTick = [this, meterStart] {
         const auto now = std::chrono::steady_clock::now();
         // This tick's slot is the nearest one (the timer may fire a little early).
         const auto slot = (now - meterStart + meterPeriod / 2) / meterPeriod;
         const auto next = meterStart + meterPeriod * (slot + 1);
         m_meterTimer->start(std::chrono::ceil<std::chrono::milliseconds>(next - now));
         pollMeters();
+    };
+    // Every third meter slot is also a route tick's moment. Whichever of the
+    // two timers fires first takes the other along when that one is due
+    // within a few milliseconds: one wake-up of the thread instead of two,
+    // ten times a second. The route timer, restarted at a meter slot, falls
+    // due at a meter slot again, so both keep their rates.
+    constexpr auto together = 8ms;
+    auto dueWithin = [](const QTimer* timer, std::chrono::milliseconds span) {
+        return timer && timer->isActive() && timer->remainingTimeAsDuration() <= span;
+    };
+    connect(meterTimer, &QTimer::timeout, this, [this, meterTick, dueWithin] {
+        meterTick();
+        if (dueWithin(m_appRouteTimer, together)) {
+            m_appRouteTimer->start();
+            fetchAppRoutes();
+        }
+    });
+    connect(m_appRouteTimer, &QTimer::timeout, this, [this, meterTick, dueWithin] {
+        if (dueWithin(m_meterTimer, together))
+            meterTick();
+        fetchAppRoutes();
     });
     m_pollTimer->start();
     m_meterTimer->start();
