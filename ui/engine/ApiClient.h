@@ -161,6 +161,9 @@ private:
     QCoro::Task<> runScanPost();
     QCoro::Task<> runScanPoll();
     QCoro::Task<> pause(std::chrono::milliseconds duration);
+    // One pass of the add-effect sequence: the route pause, then a route read.
+    // False when the client was destroyed meanwhile.
+    QCoro::Task<bool> routePass();
 
     // Stores a published property, then emits its change signal.
     template<typename T> void publish(T& property, std::type_identity_t<T> value, void (ApiClient::*changed)())
