@@ -67,6 +67,27 @@ std::optional<double> peakMB(qint64 pid)
     return std::nullopt;
 }
 
+// Context switches of all a process's threads so far (voluntary and not):
+// each is a sleep and a wake-up, which on a loaded or virtual machine costs
+// more than most of the work between them, and unlike CPU time the count
+// hardly depends on what else the machine does.
+std::optional<qint64> contextSwitches(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return std::nullopt;
+    qint64 total = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return total;
+}
+
 // Desktop entries for `count` applications under `dataDir`/applications;
 // answers their ids in order, for LUDWELL_DEMO_APPS.
 QStringList writeDesktopEntries(const QString& dataDir, int count)
@@ -165,10 +186,12 @@ int main(int argc, char** argv)
 
     QThread::msleep(kSettleMs);
     const auto cpuBefore = cpuSeconds(pid);
+    const auto switchesBefore = contextSwitches(pid);
     QElapsedTimer clock;
     clock.start();
     QThread::msleep(unsigned(seconds) * 1000u);
     const auto cpuAfter = cpuSeconds(pid);
+    const auto switchesAfter = contextSwitches(pid);
     const double wall = double(clock.elapsed()) / 1000.0;
     const auto peak = peakMB(pid);
     const bool alive = ui.state() == QProcess::Running;
@@ -183,8 +206,11 @@ int main(int argc, char** argv)
     std::printf("HarmovaUI, panel shown (%s, %s tab), demo engine%s%s, %.1f s after %.1f s of start-up\n",
                 benchDisplayName(display), qPrintable(tab), available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
                 apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", wall, kSettleMs / 1000.0);
-    std::printf("cpu   %6.2f %% of one core   (target <= %.0f %%)  %s\n", cpuPercent, cpuTarget,
+    std::printf("cpu   %6.2f %% of one core   (target <= %g %%)  %s\n", cpuPercent, cpuTarget,
                 cpuPercent <= cpuTarget ? "ok" : "OVER");
+    if (switchesBefore && switchesAfter)
+        std::printf("wakes %6.0f per second (context switches of all its threads)\n",
+                    double(*switchesAfter - *switchesBefore) / wall);
     std::printf("peak  %6.1f MB               (target <= %.0f MB) %s\n", *peak, kMemoryTargetMB,
                 *peak <= kMemoryTargetMB ? "ok" : "OVER");
     return 0;

@@ -2,11 +2,13 @@
 // refresh, failure rules, the base URL and the transport under load.
 #include "FakeEngine.h"
 #include "engine/ApiClient.h"
+#include "engine/EngineTransport.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -16,19 +18,6 @@
 #include <cstdlib>
 
 using namespace std::chrono_literals;
-
-// The test seam declared by ApiClient: its transport primitives.
-class ApiClientTestAccess {
-public:
-    static QCoro::Task<std::optional<EngineStatus>> readStatus(ApiClient& client)
-    {
-        return client.get<EngineStatus>(QStringLiteral("/status"));
-    }
-    static QCoro::Task<bool> post(ApiClient& client, QString path, QJsonObject body, QString method)
-    {
-        return client.post(std::move(path), std::move(body), std::move(method));
-    }
-};
 
 namespace {
 
@@ -42,19 +31,22 @@ struct Outcome {
     qint64 elapsedMs = 0;
 };
 
+// One status read of the client's; it succeeded when the client holds a status
+// afterwards (a client destroyed meanwhile counts as a failure).
 QCoro::Task<> readStatus(ApiClient& client, Outcome& outcome)
 {
     QElapsedTimer clock;
     clock.start();
-    const auto status = co_await ApiClientTestAccess::readStatus(client);
-    outcome = {true, status.has_value(), clock.elapsed()};
+    const QPointer<ApiClient> alive(&client);
+    co_await client.fetchStatus();
+    outcome = {true, alive && alive->status().has_value(), clock.elapsed()};
 }
 
-QCoro::Task<> postTo(ApiClient& client, QString path, QJsonObject body, QString method, Outcome& outcome)
+QCoro::Task<> postTo(EngineTransport& transport, QString path, QJsonObject body, QString method, Outcome& outcome)
 {
     QElapsedTimer clock;
     clock.start();
-    const bool ok = co_await ApiClientTestAccess::post(client, std::move(path), std::move(body), std::move(method));
+    const bool ok = co_await transport.post(std::move(path), std::move(body), std::move(method));
     outcome = {true, ok, clock.elapsed()};
 }
 
@@ -215,13 +207,13 @@ TEST(ApiClientCore, ChangeSucceedsOnlyOnStatus200)
     for (const Row row : {Row{200, true}, Row{201, false}, Row{204, false}, Row{400, false}, Row{500, false}}) {
         FakeEngine engine;
         engine.answer("/gain", row.status, "{}");
-        ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+        EngineTransport transport(engine.baseURL());
         Outcome outcome;
         QJsonObject body;
         body.insert("rack", "sys");
         body.insert("db", -3.5);
         body.insert("pids", QJsonArray{1, 2});
-        postTo(client, "/gain", body, "POST", outcome);
+        postTo(transport, "/gain", body, "POST", outcome);
         ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 6s));
         EXPECT_EQ(outcome.succeeded, row.expected) << "HTTP " << row.status;
 
@@ -236,16 +228,16 @@ TEST(ApiClientCore, ChangeSucceedsOnlyOnStatus200)
 TEST(ApiClientCore, ChangeBodiesAndMethods)
 {
     FakeEngine engine;
-    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    EngineTransport transport(engine.baseURL());
     Outcome empty, removal, unsendable;
-    postTo(client, "/record/start", QJsonObject(), "POST", empty);
+    postTo(transport, "/record/start", QJsonObject(), "POST", empty);
     QJsonObject which;
     which.insert("rack", "sys");
     which.insert("index", 0);
-    postTo(client, "/plugins", which, "DELETE", removal);
+    postTo(transport, "/plugins", which, "DELETE", removal);
     QJsonObject nan;
     nan.insert("db", std::nan(""));
-    postTo(client, "/monitor/gain", nan, "POST", unsendable);
+    postTo(transport, "/monitor/gain", nan, "POST", unsendable);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return empty.finished && removal.finished && unsendable.finished; }, 6s));
     EXPECT_TRUE(empty.succeeded);
     EXPECT_TRUE(removal.succeeded);
@@ -267,9 +259,9 @@ TEST(ApiClientCore, ChangeToAnEngineThatIsDownFails)
         FakeEngine gone;
         port = gone.port();
     }
-    ApiClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), ApiClient::Polling::Off);
+    EngineTransport transport(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
     Outcome outcome;
-    postTo(client, "/record/stop", QJsonObject(), "POST", outcome);
+    postTo(transport, "/record/stop", QJsonObject(), "POST", outcome);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 6s));
     EXPECT_FALSE(outcome.succeeded);
 }
@@ -315,7 +307,7 @@ TEST(ApiClientCore, RequestPathsGoBelowTheBasePath)
         {"http://127.0.0.1:9000/a%20b/c%25d", "http://127.0.0.1:9000/a%20b/c%25d/status"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ApiClient::requestURL(QUrl(row.base, QUrl::StrictMode), "/status").toEncoded(),
+        EXPECT_EQ(EngineTransport::requestURL(QUrl(row.base, QUrl::StrictMode), "/status").toEncoded(),
                   QByteArray(row.expected))
             << row.base;
     }
@@ -375,9 +367,10 @@ TEST(ApiClientCore, HungEngineReadsEndAfterThreeSecondsChangesAfterFive)
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return fullyLoaded(client); }, 2s));
 
     engine.hold("*");
+    EngineTransport transport(engine.baseURL());
     Outcome read, change;
     readStatus(client, read);
-    postTo(client, "/record/start", QJsonObject(), "POST", change);
+    postTo(transport, "/record/start", QJsonObject(), "POST", change);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return read.finished && change.finished; }, 7s));
     EXPECT_FALSE(read.succeeded);
     EXPECT_FALSE(change.succeeded);
@@ -436,7 +429,7 @@ namespace {
 // loop (as a modal menu opened from a change handler would).
 QCoro::Task<> readThenWaitNested(ApiClient& client, Outcome& outcome)
 {
-    co_await ApiClientTestAccess::readStatus(client);
+    co_await client.fetchStatus();
     Outcome inner;
     readStatus(client, inner);
     FakeEngine::waitUntil([&] { return inner.finished; }, 3s);

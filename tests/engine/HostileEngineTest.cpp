@@ -4,6 +4,7 @@
 #include "FakeEngine.h"
 #include "MisbehavingEngine.h"
 #include "engine/ApiClient.h"
+#include "engine/EngineTransport.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -13,19 +14,6 @@
 #include <functional>
 
 using namespace std::chrono_literals;
-
-// The test seam declared by ApiClient: its transport primitives.
-class ApiClientTestAccess {
-public:
-    static QCoro::Task<std::optional<QList<AvailablePlugin>>> readAvailable(ApiClient& client)
-    {
-        return client.get<QList<AvailablePlugin>>(QStringLiteral("/available"));
-    }
-    static QCoro::Task<bool> post(ApiClient& client, QString path)
-    {
-        return client.post(std::move(path), QJsonObject());
-    }
-};
 
 namespace {
 
@@ -85,9 +73,9 @@ TEST(HostileEngine, AChangeReachesTheEngineOnceWhenItsKeptAliveConnectionDies)
 TEST(HostileEngine, AChangeWhoseConnectionDiesBeforeTheReplyFailsUnrepeated)
 {
     MisbehavingEngine engine(MisbehavingEngine::Behaviour::HangUpAtOnce);
-    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
-    EXPECT_FALSE(QCoro::waitFor(ApiClientTestAccess::post(client, "/record/start")));
-    EXPECT_FALSE(QCoro::waitFor(ApiClientTestAccess::post(client, "/record/stop")));
+    EngineTransport transport(engine.baseURL());
+    EXPECT_FALSE(QCoro::waitFor(transport.post("/record/start", QJsonObject())));
+    EXPECT_FALSE(QCoro::waitFor(transport.post("/record/stop", QJsonObject())));
     EXPECT_EQ(engine.count("POST", "/record/start"), 1);
     EXPECT_EQ(engine.count("POST", "/record/stop"), 1);
 }
@@ -99,8 +87,8 @@ TEST(HostileEngine, AChangeAnsweredWithAnEndlessBodyCountsByItsStatusAlone)
     for (const auto behaviour :
          {MisbehavingEngine::Behaviour::EndlessBody, MisbehavingEngine::Behaviour::HugeContentLength}) {
         MisbehavingEngine engine(behaviour);
-        ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
-        EXPECT_TRUE(QCoro::waitFor(ApiClientTestAccess::post(client, "/record/start")));
+        EngineTransport transport(engine.baseURL());
+        EXPECT_TRUE(QCoro::waitFor(transport.post("/record/start", QJsonObject())));
         EXPECT_EQ(engine.count("POST", "/record/start"), 1);
         EXPECT_LT(engine.bytesStreamed(), 16 * 1024 * 1024) << "the body was read on and on";
     }
@@ -123,8 +111,8 @@ TEST(HostileEngine, AReadBeyondTheReplyCapFailsAndStopsReceiving)
     };
     for (const Row& row : rows) {
         MisbehavingEngine engine(row.behaviour);
-        ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
-        EXPECT_FALSE(QCoro::waitFor(ApiClientTestAccess::readAvailable(client)).has_value()) << row.name;
+        EngineTransport transport(engine.baseURL());
+        EXPECT_FALSE(QCoro::waitFor(transport.get<QList<AvailablePlugin>>("/available")).has_value()) << row.name;
         EXPECT_LT(engine.bytesStreamed(), row.mostStreamed) << row.name;
     }
 }

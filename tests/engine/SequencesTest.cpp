@@ -60,11 +60,14 @@ void setRoutes(FakeEngine& fake, std::vector<DemoEngine::Route> routes)
 
 class AddAppEffect : public ::testing::Test {
 protected:
+    explicit AddAppEffect(ApiClient::Pauses pauses = kShortPauses)
+        : client{fake->baseURL(), ApiClient::Polling::Off, pauses}
+    {}
+
     void SetUp() override
     {
         ASSERT_TRUE(fake->isListening());
         setRoutes(*fake, {});
-        client.setPausesForTesting(kShortPauses);
     }
 
     std::optional<QString> run() { return QCoro::waitFor(client.addAppEffect(player(), delay(), "", 1.0, false)); }
@@ -79,7 +82,13 @@ protected:
     }
 
     std::unique_ptr<FakeEngine> fake = std::make_unique<FakeEngine>();
-    ApiClient client{fake->baseURL(), ApiClient::Polling::Off};
+    ApiClient client;
+};
+
+// The same sequence with the pauses the program uses.
+class AddAppEffectAtProductionPauses : public AddAppEffect {
+protected:
+    AddAppEffectAtProductionPauses() : AddAppEffect(ApiClient::Pauses{}) {}
 };
 
 TEST_F(AddAppEffect, AnAttachedRouteSkipsTheRouteRequest)
@@ -193,9 +202,8 @@ TEST_F(AddAppEffect, EndsWithTheFirstMessageWhenTheEngineIsGone)
     EXPECT_TRUE(client.appRoutes().isEmpty());
 }
 
-TEST_F(AddAppEffect, ProductionPausesSpaceTheRouteReads)
+TEST_F(AddAppEffectAtProductionPauses, RouteReadsAreSpacedByTheRoutePause)
 {
-    client.setPausesForTesting(ApiClient::Pauses{});
     fake->answer("/app-routes/set", 204, "");
     int routeReads = 0;
     QObject::connect(&client, &ApiClient::appRoutesChanged, [&] {
@@ -232,10 +240,13 @@ const QByteArray kAvailable =
 
 class ScanPlugins : public ::testing::Test {
 protected:
+    explicit ScanPlugins(ApiClient::Pauses pauses = kShortPauses)
+        : client{fake->baseURL(), ApiClient::Polling::Off, pauses}
+    {}
+
     void SetUp() override
     {
         ASSERT_TRUE(fake->isListening());
-        client.setPausesForTesting(kShortPauses);
         fake->answer("/scan", 200, "{}", "POST");
         fake->answer("/available", 200, kAvailable, "GET");
         QObject::connect(&client, &ApiClient::scanStatusChanged, [this] {
@@ -262,11 +273,17 @@ protected:
     }
 
     std::unique_ptr<FakeEngine> fake = std::make_unique<FakeEngine>();
-    ApiClient client{fake->baseURL(), ApiClient::Polling::Off};
+    ApiClient client;
     QList<QByteArray> statuses;
     int statusReads = 0;
     QList<std::optional<ScanStatus>> scanStatuses;
     QList<bool> scanningWhenPublished;
+};
+
+// The same scan with the pauses the program uses.
+class ScanPluginsAtProductionPauses : public ScanPlugins {
+protected:
+    ScanPluginsAtProductionPauses() : ScanPlugins(ApiClient::Pauses{}) {}
 };
 
 TEST_F(ScanPlugins, PressedTwiceSendsOneScanAndRunsOnePoll)
@@ -364,9 +381,8 @@ TEST_F(ScanPlugins, ThePollDoesNotWaitForTheScanRequest)
     fake->release();
 }
 
-TEST_F(ScanPlugins, ProductionPausesSpaceTheStatusReads)
+TEST_F(ScanPluginsAtProductionPauses, StatusReadsAreSpacedByTheScanPauses)
 {
-    client.setPausesForTesting(ApiClient::Pauses{});
     script({statusJson(true), statusJson(false)});
     const auto start = std::chrono::steady_clock::now();
     client.scanPlugins();

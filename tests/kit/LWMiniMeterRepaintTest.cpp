@@ -87,5 +87,13 @@ TEST(LWMiniMeterRepaint, OnItsBackdropTheMeterLooksAsItDoesSeenThroughOnIt)
         translucent->move(10, 10);
         opaque->move(10, 10);
         EXPECT_EQ(renderAt2x(&onBackdrop), renderAt2x(&seenThrough)) << level[0] << " " << level[1];
+        // And at 1x into the opaque format of a 24-bit X server's backing store.
+        auto renderRgb32 = [](QWidget* widget) {
+            QImage image(widget->size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        EXPECT_EQ(renderRgb32(&onBackdrop), renderRgb32(&seenThrough)) << level[0] << " " << level[1];
     }
 }

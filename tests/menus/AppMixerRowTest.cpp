@@ -100,6 +100,8 @@ DemoEngine::Route route(double volume, std::string output = "", bool muted = fal
 
 class AppMixerRowTest : public MenuTest {
 protected:
+    explicit AppMixerRowTest(ApiClient::Pauses pauses = {}) : MenuTest(pauses) {}
+
     void setRoutes(std::vector<DemoEngine::Route> routes)
     {
         state().edit([&](DemoEngine& e) { e.routes = std::move(routes); });
@@ -338,10 +340,17 @@ TEST_F(AppMixerRowTest, RemovingAChipSendsItsPosition)
     EXPECT_EQ(row.chipNames(), (QStringList{"Glasswing EQ", "Harbor Gate"}));
 }
 
-TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
+// The add-effect sequence's route passes without the program's pause between them.
+class AppMixerRowQuickRoutePasses : public AppMixerRowTest {
+protected:
+    AppMixerRowQuickRoutePasses()
+        : AppMixerRowTest(
+              {std::chrono::milliseconds(2), std::chrono::milliseconds(500), std::chrono::milliseconds(1000)})
+    {}
+};
+
+TEST_F(AppMixerRowQuickRoutePasses, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
 {
-    client.setPausesForTesting(
-        {std::chrono::milliseconds(2), std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
     setRoutes({route(0.6, "hdmi-display-1", false, {"Glasswing EQ"})});
     // The engine accepts the add but the chain never grows.
     engine.answer("/app-routes/plugin/add", 200, "{}");
@@ -379,10 +388,8 @@ TEST_F(AppMixerRowTest, AddAppEffectFetchesEveryTimeAndClearsTheNotice)
     ASSERT_TRUE(waitForRequests("/available", fetches + 2));
 }
 
-TEST_F(AppMixerRowTest, SuccessfulAddLeavesNoNotice)
+TEST_F(AppMixerRowQuickRoutePasses, SuccessfulAddLeavesNoNotice)
 {
-    client.setPausesForTesting(
-        {std::chrono::milliseconds(2), std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
     setRoutes({});
     AppMixerRow row(client, musicApp());
     present(row);

@@ -13,7 +13,7 @@
 
 class MenuTest : public ViewTest {
 protected:
-    MenuTest() : ViewTest(false) {}
+    explicit MenuTest(ApiClient::Pauses pauses = {}) : ViewTest(false, pauses) {}
 
     // Every resource the menus read, the routes and priorities awaited too.
     void readAll()

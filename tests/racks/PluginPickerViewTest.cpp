@@ -57,11 +57,10 @@ QStringList filtered(const QList<AvailablePlugin>& plugins, const QString& searc
 
 struct Picker {
     FakeEngine engine;
-    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    ApiClient client{engine.baseURL(), ApiClient::Polling::Off, {10ms, 20ms, 50ms}};
     QList<AvailablePlugin> chosen;
     std::unique_ptr<PluginPickerView> view;
 
-    Picker() { client.setPausesForTesting({10ms, 20ms, 50ms}); }
     void open()
     {
         view = std::make_unique<PluginPickerView>(client, [this](const AvailablePlugin& p) { chosen << p; });

@@ -83,11 +83,14 @@ inline void present(QWidget& view)
 class ViewTest : public ::testing::Test {
 protected:
     // `populated`: the demo engine's full state, or only devices, one
-    // "default" preset and the plug-in list (tests add the rest).
-    explicit ViewTest(bool populated) : engine(0, populated) {}
+    // "default" preset and the plug-in list (tests add the rest). `pauses`:
+    // the client's sequence pauses.
+    explicit ViewTest(bool populated, ApiClient::Pauses pauses = {})
+        : engine(0, populated), client{engine.baseURL(), ApiClient::Polling::Off, pauses}
+    {}
 
     FakeEngine engine;
-    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
+    ApiClient client;
 
     DemoEngine& state() { return engine.state(); }
 

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "engine/EngineRecords.h"
+#include "engine/EngineTransport.h"
 #include "engine/RunningApp.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -19,11 +19,17 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
-class HttpSession;
+// The add-effect and scan sequences' pauses; the program's client uses these values.
+struct ApiClientPauses {
+    std::chrono::milliseconds routePass{100};
+    std::chrono::milliseconds scanFirstRead{500};
+    std::chrono::milliseconds scanBetweenReads{1000};
+};
 
 class ApiClient : public QObject {
     Q_OBJECT
@@ -32,14 +38,14 @@ public:
     static ApiClient& shared();
 
     enum class Polling { Start, Off };
+    using Pauses = ApiClientPauses;
     // For tests and benchmarks; the program itself only uses shared().
-    explicit ApiClient(const QUrl& baseURL, Polling polling = Polling::Start, QObject* parent = nullptr);
+    explicit ApiClient(const QUrl& baseURL, Polling polling = Polling::Start, Pauses pauses = {},
+                       QObject* parent = nullptr);
     ~ApiClient() override;
 
     // LUDWELL_API_URL when it parses as a URL, else http://127.0.0.1:17841.
     static QUrl baseURLFromEnvironment();
-    // The base URL with the path appended below its own path, one slash between.
-    static QUrl requestURL(const QUrl& base, const QString& path);
     QUrl baseURL() const { return m_baseURL; }
 
     // Published state.
@@ -104,14 +110,6 @@ public:
                                                      double volume, bool muted);
     void scanPlugins();
 
-    // The sequences' pauses. Production values as below; tests may shorten them.
-    struct Pauses {
-        std::chrono::milliseconds routePass{100};
-        std::chrono::milliseconds scanFirstRead{500};
-        std::chrono::milliseconds scanBetweenReads{1000};
-    };
-    void setPausesForTesting(const Pauses& pauses) { m_pauses = pauses; }
-
 signals:
     void statusChanged();
     void racksChanged();
@@ -128,15 +126,15 @@ signals:
     void scanStatusChanged();
 
 private:
-    // Tests reach the transport primitives through this one class.
-    friend class ApiClientTestAccess;
-
-    // Transport primitives every operation is built on.
-    // get: GET, 3 s, HTTP status ignored, body decoded as T; nothing on any failure.
-    template<typename T> QCoro::Task<std::optional<T>> get(QString path);
-    // post: the given method ("POST" or "DELETE"), compact JSON body, 5 s;
-    // true only for HTTP status 200.
-    QCoro::Task<bool> post(QString path, QJsonObject body, QString method = QStringLiteral("POST"));
+    // The transport primitives every operation is built on (see EngineTransport).
+    template<typename T> QCoro::Task<std::optional<T>> get(QString path)
+    {
+        return m_transport->get<T>(std::move(path));
+    }
+    QCoro::Task<bool> post(QString path, QJsonObject body, QString method = QStringLiteral("POST"))
+    {
+        return m_transport->post(std::move(path), std::move(body), std::move(method));
+    }
 
     // What a change re-reads after its request, always in this order.
     enum Reread : unsigned {
@@ -158,15 +156,14 @@ private:
     // Reads "/status", publishes it with isConnected and hands it back.
     QCoro::Task<std::optional<EngineStatus>> readStatus();
     QCoro::Task<> readPlugins();
+    QCoro::Task<> readDevices();
     QCoro::Task<> readPresets();
     QCoro::Task<> runScanPost();
     QCoro::Task<> runScanPoll();
     QCoro::Task<> pause(std::chrono::milliseconds duration);
-    // The URL a read of `path` goes to.
-    QUrl readURL(const QString& path);
-    // The value of a reply body: the last decoded value of `path` when the
-    // body is byte for byte the last one, else the body decoded afresh.
-    template<typename T> std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
+    // One pass of the add-effect sequence: the route pause, then a route read.
+    // False when the client was destroyed meanwhile.
+    QCoro::Task<bool> routePass();
 
     // Stores a published property, then emits its change signal.
     template<typename T> void publish(T& property, std::type_identity_t<T> value, void (ApiClient::*changed)())
@@ -174,9 +171,18 @@ private:
         property = std::move(value);
         emit(this->*changed)();
     }
+    // Reads `path` and publishes what `pick` takes from the reply; a failed
+    // read publishes nothing.
+    template<typename Reply, typename T, typename Pick = std::identity>
+    QCoro::Task<> readAndPublish(QString path, T& property, void (ApiClient::*changed)(), Pick pick = {})
+    {
+        QPointer<ApiClient> self(this);
+        const std::optional<Reply> reply = co_await get<Reply>(std::move(path));
+        if (self && reply)
+            publish(property, pick(*reply), changed);
+    }
 
     QUrl m_baseURL;
-    QHash<QString, QUrl> m_readURLs;  // per path read, its URL on m_baseURL
     std::optional<EngineStatus> m_status;
     QList<RackInfo> m_racks;
     QList<PluginInfo> m_plugins;
@@ -195,12 +201,5 @@ private:
     std::optional<ScanStatus> m_scanStatus;
 
     Pauses m_pauses;
-    std::unique_ptr<HttpSession> m_session;
-    // Per path, the last reply body that decoded and its value (a std::optional<T>):
-    // the full refresh re-reads unchanged resources every second.
-    struct DecodedReply {
-        QByteArray body;
-        std::shared_ptr<const void> value;
-    };
-    QHash<QString, DecodedReply> m_lastDecoded;
+    std::unique_ptr<EngineTransport> m_transport;
 };

@@ -133,10 +133,9 @@ QCoro::Task<> ApiClient::setOutputPriority(QList<QString> uids)
 
 QCoro::Task<> ApiClient::fetchOutputPriority()
 {
-    QPointer<ApiClient> self(this);
-    const auto priority = co_await get<OutputPriorityResponse>(QStringLiteral("/output-priority"));
-    if (self && priority)
-        publish(m_outputPriority, priority->uids, &ApiClient::outputPriorityChanged);
+    return readAndPublish<OutputPriorityResponse>(QStringLiteral("/output-priority"), m_outputPriority,
+                                                  &ApiClient::outputPriorityChanged,
+                                                  [](const OutputPriorityResponse& reply) { return reply.uids; });
 }
 
 QCoro::Task<> ApiClient::setMonitor(bool on)
@@ -241,8 +240,6 @@ QCoro::Task<> ApiClient::loadPreset(QString name)
 
 QCoro::Task<> ApiClient::fetchAvailablePlugins()
 {
-    QPointer<ApiClient> self(this);
-    const auto available = co_await get<QList<AvailablePlugin>>(QStringLiteral("/available"));
-    if (self && available)
-        publish(m_availablePlugins, *available, &ApiClient::availablePluginsChanged);
+    return readAndPublish<QList<AvailablePlugin>>(QStringLiteral("/available"), m_availablePlugins,
+                                                  &ApiClient::availablePluginsChanged);
 }

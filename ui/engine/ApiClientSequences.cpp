@@ -13,6 +13,16 @@ constexpr int kScanStatusReads = 180;
 
 }  // namespace
 
+QCoro::Task<bool> ApiClient::routePass()
+{
+    QPointer<ApiClient> self(this);
+    co_await pause(m_pauses.routePass);
+    if (!self)
+        co_return false;
+    co_await fetchAppRoutes();
+    co_return !self.isNull();
+}
+
 QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, AvailablePlugin plugin, QString outputUID,
                                                             double volume, bool muted)
 {
@@ -44,11 +54,7 @@ QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, Avai
         for (int pass = 0; pass < kRoutePasses; ++pass) {
             if (routed())
                 continue;
-            co_await pause(m_pauses.routePass);
-            if (!self)
-                co_return notPlayed;
-            co_await fetchAppRoutes();
-            if (!self)
+            if (!co_await routePass())
                 co_return notPlayed;
         }
     }
@@ -66,11 +72,7 @@ QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, Avai
         const std::optional<AppRouteInfo> now = routed();
         if (now && now->plugins.size() > pluginsBefore)
             co_return std::nullopt;
-        co_await pause(m_pauses.routePass);
-        if (!self)
-            co_return notLoaded;
-        co_await fetchAppRoutes();
-        if (!self)
+        if (!co_await routePass())
             co_return notLoaded;
     }
     co_return notLoaded;

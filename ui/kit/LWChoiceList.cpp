@@ -37,15 +37,7 @@ void LWChoiceList::setChoices(QList<LWChoice> choices)
 
 void LWChoiceList::rebuild()
 {
-    while (QLayoutItem* item = m_stack->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Deleted later: the entry being clicked may be the one that asked for this.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    lwClearStack(m_stack);
     m_items.clear();
     for (int i = 0; i < m_choices.size(); ++i) {
         auto* item = new DeviceMenuItem(

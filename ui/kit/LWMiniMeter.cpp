@@ -2,6 +2,7 @@
 
 #include "kit/LW.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,12 +37,19 @@ void LWMiniMeter::setLevels(double left, double right)
 
 void LWMiniMeter::setBackdrop(const QColor& colour)
 {
+    // Painting the backdrop itself saves Qt a second painter per frame, and
+    // the bars' translucent background becomes the one colour it blends to
+    // on that backdrop (worked out by the same blend, so no pixel differs).
     setAttribute(Qt::WA_TranslucentBackground, false);
-    setAttribute(Qt::WA_NoSystemBackground, false);
-    QPalette backdrop = palette();
-    backdrop.setColor(QPalette::Window, colour);
-    setPalette(backdrop);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_backdrop = colour.toRgb();
+    QImage blend(1, 1, QImage::Format_RGB32);
+    blend.fill(m_backdrop);
+    {
+        QPainter p(&blend);
+        p.fillRect(blend.rect(), LW::meterBg);
+    }
+    m_barBackground = blend.pixelColor(0, 0);
     update();
 }
 
@@ -75,11 +83,14 @@ QColor LWMiniMeter::barColor(double level)
 void LWMiniMeter::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    const bool opaque = m_backdrop.isValid();
+    if (opaque)
+        p.fillRect(rect(), m_backdrop);
     p.setRenderHint(QPainter::Antialiasing);
     const double levels[] = {m_left, m_right};
     for (int i = 0; i < 2; ++i) {
         const QRectF b = bar(i);
-        p.fillRect(b, LW::meterBg);
+        p.fillRect(b, opaque ? m_barBackground : LW::meterBg);
         QPainterPath fill;
         fill.addRoundedRect(barFill(b, levels[i]), 1, 1);
         p.fillPath(fill, barColor(levels[i]));

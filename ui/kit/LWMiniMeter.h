@@ -33,4 +33,6 @@ private:
 
     double m_left;
     double m_right;
+    QColor m_backdrop;  // invalid: none, the meter is seen through
+    QColor m_barBackground;
 };

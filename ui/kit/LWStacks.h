@@ -1,5 +1,5 @@
 // Stacks of the panel's views: box layouts with the view's spacing and insets,
-// and flexible space with a minimum. Main thread only.
+// flexible space with a minimum, and emptying a stack. Main thread only.
 #pragma once
 
 #include <QBoxLayout>
@@ -34,4 +34,18 @@ inline void lwFlexibleSpace(QBoxLayout* stack, int minimum = 0)
         stack->addSpacerItem(new QSpacerItem(minimum, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     else
         stack->addSpacerItem(new QSpacerItem(0, minimum, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+// Empties a stack. Its views leave it at once and are deleted later: the one
+// being clicked may be what asked for this.
+inline void lwClearStack(QLayout* stack)
+{
+    while (QLayoutItem* item = stack->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }

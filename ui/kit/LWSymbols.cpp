@@ -1,5 +1,7 @@
 #include "kit/LWSymbols.h"
 
+#include "kit/LWRepaint.h"
+
 #include <QPaintEngine>
 
 #include <QDir>
@@ -180,18 +182,12 @@ LWSymbol::LWSymbol(QString name, qreal size, QColor color, QWidget* parent)
 
 void LWSymbol::setName(const QString& name)
 {
-    if (name == m_name)
-        return;
-    m_name = name;
-    update();
+    lwSetAndRepaint(this, m_name, name);
 }
 
 void LWSymbol::setColor(const QColor& color)
 {
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
+    lwSetAndRepaint(this, m_color, color);
 }
 
 QSize LWSymbol::sizeHint() const

@@ -1,6 +1,7 @@
 #include "kit/LWText.h"
 
 #include "kit/LWAccessible.h"
+#include "kit/LWFonts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -89,4 +90,12 @@ void LWText::changeEvent(QEvent* event)
         update();
     }
     QWidget::changeEvent(event);
+}
+
+LWText* lwReadout(qreal size, const QColor& color, int width)
+{
+    auto* readout = new LWText(QString(), lwSystemFont(size, QFont::Normal, LWFontDesign::Monospaced), color);
+    readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    readout->setFixedWidth(width);
+    return readout;
 }

@@ -33,3 +33,7 @@ private:
     Qt::TextElideMode m_elide = Qt::ElideNone;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
+
+// A numeric readout: the monospaced system font at `size` points, right-aligned
+// in a fixed `width`, so the digits stay put as the value changes.
+LWText* lwReadout(qreal size, const QColor& color, int width);

@@ -9,7 +9,11 @@ namespace {
 const QColor kSeparator = LW::withOpacity(LW::textPrimary, 0.55);
 }  // namespace
 
-MenuDivider::MenuDivider(qreal opacity, QWidget* parent) : QWidget(parent), m_opacity(opacity)
+MenuDivider::MenuDivider(qreal opacity, QWidget* parent) : MenuDivider(kSeparator, opacity, parent)
+{}
+
+MenuDivider::MenuDivider(const QColor& colour, qreal opacity, QWidget* parent)
+    : QWidget(parent), m_colour(colour), m_opacity(opacity)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -18,5 +22,5 @@ MenuDivider::MenuDivider(qreal opacity, QWidget* parent) : QWidget(parent), m_op
 void MenuDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), LW::withOpacity(kSeparator, m_opacity));
+    p.fillRect(rect(), LW::withOpacity(m_colour, m_opacity));
 }

@@ -1,5 +1,7 @@
 #include "kit/RoundedBox.h"
 
+#include "kit/LWRepaint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,18 +11,12 @@ RoundedBox::RoundedBox(QColor fill, qreal radius, QColor stroke, qreal strokeWid
 
 void RoundedBox::setFill(const QColor& fill)
 {
-    if (fill == m_fill)
-        return;
-    m_fill = fill;
-    update();
+    lwSetAndRepaint(this, m_fill, fill);
 }
 
 void RoundedBox::setStroke(const QColor& stroke)
 {
-    if (stroke == m_stroke)
-        return;
-    m_stroke = stroke;
-    update();
+    lwSetAndRepaint(this, m_stroke, stroke);
 }
 
 void RoundedBox::paintEvent(QPaintEvent*)

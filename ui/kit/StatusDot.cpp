@@ -1,5 +1,7 @@
 #include "kit/StatusDot.h"
 
+#include "kit/LWRepaint.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
@@ -15,10 +17,7 @@ StatusDot::StatusDot(qreal diameter, QColor color, QColor glowColor, qreal glowR
 
 void StatusDot::setColor(const QColor& color)
 {
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
+    lwSetAndRepaint(this, m_color, color);
 }
 
 void StatusDot::setGlow(const QColor& glowColor, qreal glowRadius)

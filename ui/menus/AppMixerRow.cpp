@@ -79,10 +79,8 @@ AppMixerRow::AppMixerRow(ApiClient& client, RunningApp app, QWidget* parent)
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { set(std::nullopt, double(value) / kVolumeSteps, std::nullopt); });
     volumeLine->addWidget(m_slider, 1);
-    m_readout = new LWText(QString(), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
+    m_readout = lwReadout(8, LW::textSecondary, 30);
     m_readout->setObjectName(QStringLiteral("volumeReadout"));
-    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_readout->setFixedWidth(30);
     volumeLine->addWidget(m_readout);
     m_meter = new LWMiniMeter(0, 0);
     m_meter->setObjectName(QStringLiteral("volumeMeter"));
@@ -230,15 +228,7 @@ void AppMixerRow::refresh()
 
 void AppMixerRow::rebuildChips(const QStringList& plugins)
 {
-    while (QLayoutItem* item = m_chips->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Deleted later: a chip's own button may be what led here.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    lwClearStack(m_chips);
     m_chipNames = plugins;
     m_hasChips = !plugins.isEmpty();
     for (int i = 0; i < plugins.size(); ++i) {

@@ -28,10 +28,8 @@ SettingsTempoSection::SettingsTempoSection(ApiClient& client, double bpm, QWidge
     m_slider->setSingleStep(1);
     m_slider->setPageStep(10);
     tempoRow->addWidget(m_slider, 1);
-    m_readout = new LWText(QString(), lwSystemFont(10, QFont::Normal, LWFontDesign::Monospaced), LW::textPrimary);
+    m_readout = lwReadout(10, LW::textPrimary, 60);
     m_readout->setObjectName(QStringLiteral("tempoReadout"));
-    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_readout->setFixedWidth(60);
     tempoRow->addWidget(m_readout);
     tempo->addLayout(tempoRow);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {

@@ -6,11 +6,11 @@
 #include "kit/LWScrollArea.h"
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
+#include "kit/MenuDivider.h"
 #include "panel/EffectsToolbar.h"
 #include "panel/TabHeading.h"
 #include "racks/RackCard.h"
 
-#include <QFrame>
 #include <QScrollArea>
 
 namespace {
@@ -54,13 +54,7 @@ EffectsPage::EffectsPage(ApiClient& client, MainTab tab, std::function<void(Main
     m_toolbar->setObjectName(QStringLiteral("effectsToolbar"));
     stack->addWidget(m_toolbar);
 
-    auto* divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerColour = divider->palette();
-    dividerColour.setColor(QPalette::Window, LW::withOpacity(LW::textSecondary, 0.2));
-    divider->setPalette(dividerColour);
-    stack->addWidget(divider);
+    stack->addWidget(new MenuDivider(LW::textSecondary, 0.2));
 
     auto* cardsHost = new QWidget;
     m_cards = lwVStack(cardsHost, 6);

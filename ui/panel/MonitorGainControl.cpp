@@ -1,7 +1,6 @@
 #include "panel/MonitorGainControl.h"
 
 #include "kit/LW.h"
-#include "kit/LWFonts.h"
 #include "kit/LWReadoutText.h"
 #include "kit/LWSlider.h"
 #include "kit/LWStacks.h"
@@ -41,10 +40,8 @@ MonitorGainControl::MonitorGainControl(double value, std::function<void(double)>
     m_slider->setDragOnly(true);
     m_slider->setAccessibleName(tr("Monitor gain"));
 
-    m_readout = new LWText(QString(), lwSystemFont(9, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
+    m_readout = lwReadout(9, LW::textSecondary, 36);
     m_readout->setObjectName(QStringLiteral("gainReadout"));
-    m_readout->setFixedWidth(36);
-    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     stack->addWidget(m_icon, 0, Qt::AlignVCenter);
     stack->addWidget(m_slider, 0, Qt::AlignVCenter);

@@ -36,6 +36,9 @@ struct HttpSession::Transfer {
     bool paused = false;  // took its share of this turn of the event loop
     HttpSession* session = nullptr;
     QByteArray replyBody;
+    // What this transfer counts against the session's bound on kept bodies:
+    // what it kept, or the room it reserved for an announced length.
+    qsizetype counted = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool done = false;
     Reply reply;
@@ -71,12 +74,33 @@ size_t HttpSession::receiveReply(char* data, size_t size, size_t count, void* us
         return 0;
     }
     if (transfer->replyMode == HttpSession::Request::Body::Keep) {
-        if (session->m_keptBytes + qsizetype(bytes) > maxKeptBytesInFlight)
+        if (transfer->replyBody.isEmpty())
+            session->reserveAnnounced(*transfer);
+        // Growing chunk by chunk would copy a large body over and over,
+        // each time into freshly mapped memory.
+        const qsizetype extra = std::max<qsizetype>(0, transfer->replyBody.size() + qsizetype(bytes) - transfer->counted);
+        if (session->m_keptBytes + extra > maxKeptBytesInFlight)
             return 0;
         transfer->replyBody.append(data, qsizetype(bytes));
-        session->m_keptBytes += qsizetype(bytes);
+        transfer->counted += extra;
+        session->m_keptBytes += extra;
     }
     return bytes;
+}
+
+void HttpSession::reserveAnnounced(Transfer& transfer)
+{
+    // Only a length that is announced, allowed for this reply and within the
+    // session's bound is reserved, and it counts as kept from now on.
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK)
+        return;
+    if (announced <= 0 || announced > transfer.maxReplyBytes || announced <= transfer.counted
+        || m_keptBytes - transfer.counted + qsizetype(announced) > maxKeptBytesInFlight)
+        return;
+    transfer.replyBody.reserve(qsizetype(announced));
+    m_keptBytes += qsizetype(announced) - transfer.counted;
+    transfer.counted = qsizetype(announced);
 }
 
 namespace {
@@ -390,7 +414,7 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
             continue;
         std::shared_ptr<Transfer> transfer = it->second;
         m_transfers.erase(it);
-        m_keptBytes -= transfer->replyBody.size();
+        m_keptBytes -= transfer->counted;
         Reply& reply = transfer->reply;
         // A dropped body we stopped receiving still came with its status.
         if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && transfer->stoppedReading)) {

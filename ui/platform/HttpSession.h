@@ -91,6 +91,7 @@ private:
     static int onTimer(void* multi, long timeoutMs, void* self);
     static int onCloseSocket(void* self, int fd);
     static size_t receiveReply(char* data, size_t size, size_t count, void* transfer);
+    void reserveAnnounced(Transfer& transfer);
     void socketAction(int fd, int events);
     void scheduleResume();
     void resumePaused();

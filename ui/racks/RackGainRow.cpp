@@ -32,9 +32,7 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     m_slider->setObjectName(QStringLiteral("gainSlider"));
     m_slider->setRange(int(kMinimum) * kUnitsPerDb, int(kMaximum) * kUnitsPerDb);
     m_slider->setDragOnly(true);
-    m_readout = new LWText(QString(), lwSystemFont(8, QFont::Normal, LWFontDesign::Monospaced), LW::textSecondary);
-    m_readout->setFixedWidth(44);
-    m_readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_readout = lwReadout(8, LW::textSecondary, 44);
     stack->addWidget(caption, 0, Qt::AlignVCenter);
     stack->addWidget(m_slider, 1, Qt::AlignVCenter);
     stack->addWidget(m_readout, 0, Qt::AlignVCenter);

@@ -15,7 +15,7 @@ RackPluginLine::RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Cal
     m_bypassIcon = new LWSymbol(QStringLiteral("puzzlepiece.extension.fill"), 8, LW::copperBright);
     m_bypass = new LWPlainButton(m_bypassIcon);
     m_bypass->setObjectName(QStringLiteral("bypass"));
-    connect(m_bypass, &QAbstractButton::clicked, this, &RackPluginLine::bypass);
+    callOnClick(m_bypass, &Callbacks::onBypass);
 
     m_nameText = new LWText(QString(), lwSystemFont(9), LW::textSecondary);
     m_nameText->setObjectName(QStringLiteral("pluginNameText"));
@@ -24,15 +24,15 @@ RackPluginLine::RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Cal
     m_name->setObjectName(QStringLiteral("pluginName"));
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_name->setToolTip(tr("Open the plugin's window"));
-    connect(m_name, &QAbstractButton::clicked, this, &RackPluginLine::edit);
+    callOnClick(m_name, &Callbacks::onEdit);
 
     m_badge = new LWText(QString(), lwSystemFont(7, QFont::Medium, LWFontDesign::Monospaced), LW::textTertiary);
     m_badge->setObjectName(QStringLiteral("formatBadge"));
 
     m_edit =
-        lineButton(QStringLiteral("slider.horizontal.3"), tr("Open the plugin's window"), false, &RackPluginLine::edit);
-    m_up = lineButton(QStringLiteral("chevron.up"), tr("Move earlier"), isFirst, &RackPluginLine::moveUp);
-    m_down = lineButton(QStringLiteral("chevron.down"), tr("Move later"), isLast, &RackPluginLine::moveDown);
+        lineButton(QStringLiteral("slider.horizontal.3"), tr("Open the plugin's window"), false, &Callbacks::onEdit);
+    m_up = lineButton(QStringLiteral("chevron.up"), tr("Move earlier"), isFirst, &Callbacks::onMoveUp);
+    m_down = lineButton(QStringLiteral("chevron.down"), tr("Move later"), isLast, &Callbacks::onMoveDown);
     m_edit->setObjectName(QStringLiteral("openEditor"));
     m_up->setObjectName(QStringLiteral("moveUp"));
     m_down->setObjectName(QStringLiteral("moveDown"));
@@ -41,7 +41,7 @@ RackPluginLine::RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Cal
     m_remove->setObjectName(QStringLiteral("remove"));
     m_remove->setToolTip(tr("Remove this plugin"));
     m_remove->setAccessibleName(tr("Remove this plugin"));
-    connect(m_remove, &QAbstractButton::clicked, this, &RackPluginLine::remove);
+    callOnClick(m_remove, &Callbacks::onRemove);
 
     stack->addWidget(m_bypass, 0, Qt::AlignVCenter);
     stack->addWidget(m_name, 0, Qt::AlignVCenter);
@@ -57,8 +57,7 @@ RackPluginLine::RackPluginLine(PluginInfo plugin, bool isFirst, bool isLast, Cal
     restyle();
 }
 
-LWPlainButton* RackPluginLine::lineButton(const QString& symbol, const QString& help, bool disabled,
-                                          void (RackPluginLine::*action)())
+LWPlainButton* RackPluginLine::lineButton(const QString& symbol, const QString& help, bool disabled, Callback callback)
 {
     auto* icon = new LWSymbol(symbol, 8, LW::textSecondary);
     icon->setFixedSize(14, 14);
@@ -68,8 +67,16 @@ LWPlainButton* RackPluginLine::lineButton(const QString& symbol, const QString& 
     button->setEnabled(!disabled);
     button->setToolTip(help);
     button->setAccessibleName(help);
-    connect(button, &QAbstractButton::clicked, this, action);
+    callOnClick(button, callback);
     return button;
+}
+
+void RackPluginLine::callOnClick(LWPlainButton* button, Callback callback)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, callback] {
+        if (m_callbacks.*callback)
+            (m_callbacks.*callback)();
+    });
 }
 
 void RackPluginLine::setPlugin(const PluginInfo& plugin)

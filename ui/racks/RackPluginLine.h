@@ -32,34 +32,11 @@ public:
     static QString badgeText(const QString& format);
 
 private:
-    LWPlainButton* lineButton(const QString& symbol, const QString& help, bool disabled,
-                              void (RackPluginLine::*action)());
+    using Callback = std::function<void()> Callbacks::*;
+    LWPlainButton* lineButton(const QString& symbol, const QString& help, bool disabled, Callback callback);
+    // Every click of `button` calls `callback`, when set, as the line holds it then.
+    void callOnClick(LWPlainButton* button, Callback callback);
     void restyle();
-    void bypass()
-    {
-        if (m_callbacks.onBypass)
-            m_callbacks.onBypass();
-    }
-    void edit()
-    {
-        if (m_callbacks.onEdit)
-            m_callbacks.onEdit();
-    }
-    void moveUp()
-    {
-        if (m_callbacks.onMoveUp)
-            m_callbacks.onMoveUp();
-    }
-    void moveDown()
-    {
-        if (m_callbacks.onMoveDown)
-            m_callbacks.onMoveDown();
-    }
-    void remove()
-    {
-        if (m_callbacks.onRemove)
-            m_callbacks.onRemove();
-    }
 
     PluginInfo m_plugin;
     Callbacks m_callbacks;

@@ -1,5 +1,7 @@
 #include "racks/ScanProgressBar.h"
 
+#include "kit/LWRepaint.h"
+
 #include "kit/LW.h"
 
 #include <QPainter>
@@ -16,10 +18,7 @@ ScanProgressBar::ScanProgressBar(QWidget* parent) : QWidget(parent)
 
 void ScanProgressBar::setProgress(double progress)
 {
-    if (progress == m_progress)
-        return;
-    m_progress = progress;
-    update();
+    lwSetAndRepaint(this, m_progress, progress);
 }
 
 qreal ScanProgressBar::fillWidth(qreal width, double progress)
