@@ -27,6 +27,9 @@ endfunction()
 # harmova_add_test(<name> SOURCES <files...> [LIBS <targets...>] [QT] [LOCK <resource>] [TIMEOUT <s>])
 #
 # One GoogleTest executable; its tests are listed by ctest when it runs them.
+# A parameterised test is named by its case's name or index, never by the
+# printed value (bytes of a pointer, for a case without a printer), so that a
+# name stays the same from run to run and --rerun-failed finds it.
 # QT: the tests run inside a QApplication (tests/support/QtTestMain.cpp), on the
 #     offscreen platform unless a display is configured.
 # LOCK: tests that use one machine-wide resource (a fixed port, a fixed shared
@@ -53,7 +56,7 @@ function(harmova_add_test name)
     set(T_TIMEOUT 300)
   endif()
   list(APPEND props TIMEOUT ${T_TIMEOUT})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()
 
 # harmova_add_test_folder(LIBS <targets...>)
@@ -99,7 +102,7 @@ function(harmova_add_live_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
 endfunction()
 
