@@ -7,9 +7,10 @@
 
 using namespace clapTest;
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(HARMOVA_SANITIZED_BUILD)
 // Counts the allocations of the test thread while a block is processed. (Left out of
-// the AddressSanitizer build, which brings its own operator new.)
+// the sanitized build: AddressSanitizer brings its own operator new, which checks
+// that each allocation is freed the way it was made.)
 namespace {
 thread_local bool countingAllocations = false;
 int allocationsWhileCounting = 0;
@@ -105,7 +106,7 @@ TEST_F(ClapPluginInstanceTest, bufferChannelsMapOntoThePluginsFirstPorts)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(HARMOVA_SANITIZED_BUILD)
 TEST_F(ClapPluginInstanceTest, processingAllocatesNothing)
 {
     auto created = create(fixture("fickle"), "quiet");  // its process() allocates nothing itself
