@@ -2,9 +2,12 @@
 // (normal start, panel shown), lets the program settle, then reads its CPU
 // time and peak resident memory from /proc over the run.
 //   ui-bench [seconds] [--available N] [--apps N] [--tab mixer|effects] [--target PERCENT]
-//            [--display offscreen|xvfb|x11] [--program PATH]
-// seconds: default 20. --available: the engine offers N plug-ins. --apps: N
-// running applications, each with a route (desktop entries of our own in a
+//            [--windows N] [--display offscreen|xvfb|x11] [--program PATH]
+// seconds: default 20, the length of one measured window. --windows: that
+// many windows back to back (default 1), each printed, the median judged: on
+// a virtual machine one window can read far more than the next for the same
+// work while the host is busy. --available: the engine offers N plug-ins.
+// --apps: N running applications, each with a route (desktop entries of our own in a
 // temporary data folder, listed through LUDWELL_DEMO_APPS). --tab: the tab
 // the panel opens on (default mixer). Targets: at most 3% of one core (or
 // --target), at most 150 MB peak. --display: where the panel draws (see
@@ -26,9 +29,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -119,6 +124,7 @@ int main(int argc, char** argv)
     int seconds = 20;
     int available = -1;
     int apps = 0;
+    int windows = 1;
     QString tab = QStringLiteral("mixer");
     QString program = QString::fromUtf8(testPaths::uiProgram);
     double cpuTarget = kDefaultCpuTargetPercent;
@@ -131,6 +137,8 @@ int main(int argc, char** argv)
             apps = args[++i].toInt();
         else if (args[i] == u"--tab" && hasValue)
             tab = args[++i];
+        else if (args[i] == u"--windows" && hasValue)
+            windows = std::max(1, args[++i].toInt());
         else if (args[i] == u"--target" && hasValue)
             cpuTarget = args[++i].toDouble();
         else if (args[i] == u"--display" && hasValue)
@@ -185,29 +193,51 @@ int main(int argc, char** argv)
     const qint64 pid = ui.processId();
 
     QThread::msleep(kSettleMs);
-    const auto cpuBefore = cpuSeconds(pid);
-    const auto switchesBefore = contextSwitches(pid);
-    QElapsedTimer clock;
-    clock.start();
-    QThread::msleep(unsigned(seconds) * 1000u);
-    const auto cpuAfter = cpuSeconds(pid);
-    const auto switchesAfter = contextSwitches(pid);
-    const double wall = double(clock.elapsed()) / 1000.0;
+    std::vector<double> percents;
+    double wall = 0;
+    const std::optional<qint64> switchesBefore = contextSwitches(pid);
+    bool measured = true;
+    for (int w = 0; w < windows && measured; ++w) {
+        const auto cpuBefore = cpuSeconds(pid);
+        QElapsedTimer clock;
+        clock.start();
+        QThread::msleep(unsigned(seconds) * 1000u);
+        const auto cpuAfter = cpuSeconds(pid);
+        const double took = double(clock.elapsed()) / 1000.0;
+        measured = cpuBefore && cpuAfter;
+        if (measured)
+            percents.push_back(100.0 * (*cpuAfter - *cpuBefore) / took);
+        wall += took;
+    }
+    const std::optional<qint64> switchesAfter = contextSwitches(pid);
     const auto peak = peakMB(pid);
     const bool alive = ui.state() == QProcess::Running;
     stopProcess(ui);
     stopProcess(engine);
 
-    if (!alive || !cpuBefore || !cpuAfter || !peak) {
+    if (!alive || !measured || !peak) {
         std::fprintf(stderr, "ui-bench: HarmovaUI ended during the run\n");
         return 1;
     }
-    const double cpuPercent = 100.0 * (*cpuAfter - *cpuBefore) / wall;
-    std::printf("HarmovaUI, panel shown (%s, %s tab), demo engine%s%s, %.1f s after %.1f s of start-up\n",
-                benchDisplayName(display), qPrintable(tab), available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
-                apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", wall, kSettleMs / 1000.0);
-    std::printf("cpu   %6.2f %% of one core   (target <= %g %%)  %s\n", cpuPercent, cpuTarget,
+    std::vector<double> sorted = percents;
+    std::sort(sorted.begin(), sorted.end());
+    const double cpuPercent = sorted[sorted.size() / 2];
+    double load[3] = {-1, -1, -1};
+    getloadavg(load, 3);
+    std::printf("HarmovaUI, panel shown (%s, %s tab), demo engine%s%s, %d x %d s after %.1f s of start-up, "
+                "load average %.2f\n",
+                benchDisplayName(display), qPrintable(tab),
+                available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
+                apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", windows, seconds, kSettleMs / 1000.0,
+                load[0]);
+    std::printf("cpu   %6.2f %% of one core   (target <= %g %%)  %s", cpuPercent, cpuTarget,
                 cpuPercent <= cpuTarget ? "ok" : "OVER");
+    if (windows > 1) {
+        std::printf("   median of");
+        for (double p : percents)
+            std::printf(" %.2f", p);
+    }
+    std::printf("\n");
     if (switchesBefore && switchesAfter)
         std::printf("wakes %6.0f per second (context switches of all its threads)\n",
                     double(*switchesAfter - *switchesBefore) / wall);

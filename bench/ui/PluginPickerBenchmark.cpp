@@ -7,8 +7,10 @@
 // - undo: the Backspace that brings every row back, until idle;
 // - steady: the process's CPU use with the client polling and the picker open.
 // Figures are CPU time of this whole process.
-//   picker-bench [--available N] [--seconds S] [--display offscreen|xvfb|x11]
-// Defaults: 5000 plug-ins, 20 s, offscreen (see BenchDisplay.h; on a real X
+//   picker-bench [--available N] [--seconds S] [--windows N] [--display offscreen|xvfb|x11]
+// Defaults: 5000 plug-ins, 20 s, one window of them, offscreen. With more
+// windows, back to back, each is printed and the median judged (a virtual
+// machine's host can make one window read far more than the next) (see BenchDisplay.h; on a real X
 // server painting costs what users pay).
 // Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one
 // core; on an X server key and undo <= 0.03 s, steady <= 2.5%.
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -167,6 +170,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int available = 5000;
     int seconds = 20;
+    int windows = 1;
     const bool onX = display != BenchDisplay::offscreen;
     const double keyTarget = onX ? kKeyTargetOnX : kKeyTarget;
     const double steadyTarget = onX ? kSteadyTargetPercentOnX : kSteadyTargetPercent;
@@ -176,6 +180,8 @@ int main(int argc, char** argv)
             available = args[i + 1].toInt();
         else if (args[i] == u"--seconds")
             seconds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == u"--windows")
+            windows = std::max(1, args[i + 1].toInt());
     }
 
     QProcess engine;
@@ -223,8 +229,11 @@ int main(int argc, char** argv)
             spin(100);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        std::printf("picker-bench (%s): %d plug-ins, CPU time of this process per step until idle, %d repeats\n",
-                    benchDisplayName(display), available, kRepeats);
+        double load[3] = {-1, -1, -1};
+        getloadavg(load, 3);
+        std::printf("picker-bench (%s): %d plug-ins, CPU time of this process per step until idle, %d repeats, "
+                    "load average %.2f\n",
+                    benchDisplayName(display), available, kRepeats, load[0]);
         report("open", open, kOpenTarget);
         report("key", type, keyTarget);
         report("undo", undo, keyTarget);
@@ -238,13 +247,23 @@ int main(int argc, char** argv)
         spin(300);
         pressAddEffect(root);
         spin(3000);
-        const double before = processCpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        spin(seconds * 1000);
-        const double percent = 100.0 * (processCpuSeconds() - before) / (double(clock.elapsed()) / 1000.0);
-        std::printf("steady %6.2f %% of one core with the picker open, %d s (target <= %.1f %%)  %s\n", percent,
-                    seconds, steadyTarget, percent <= steadyTarget ? "ok" : "OVER");
+        Figures steady;
+        for (int w = 0; w < windows; ++w) {
+            const double before = processCpuSeconds();
+            QElapsedTimer clock;
+            clock.start();
+            spin(seconds * 1000);
+            steady.values.push_back(100.0 * (processCpuSeconds() - before) / (double(clock.elapsed()) / 1000.0));
+        }
+        const double percent = steady.median();
+        std::printf("steady %6.2f %% of one core with the picker open, %d x %d s (target <= %.1f %%)  %s", percent,
+                    windows, seconds, steadyTarget, percent <= steadyTarget ? "ok" : "OVER");
+        if (windows > 1) {
+            std::printf("   median of");
+            for (double p : steady.values)
+                std::printf(" %.2f", p);
+        }
+        std::printf("\n");
         if (!openPicker())
             std::printf("(the picker was not open during the steady run)\n");
     }

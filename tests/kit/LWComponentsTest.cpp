@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,50 @@ TEST(LWMiniMeter, BarsFollowTheLevelRules)
             EXPECT_TRUE(closeTo(image.pixelColor(10, 0), QColor(Qt::black)));
         // The right bar (level 0.5) is unaffected: 10 pixels of copper.
         EXPECT_NEAR(filledPixels(image, 34, LW::copper), 10, 1);
+    }
+}
+
+// Fractional levels keep their antialiased top edge and rounded corners at
+// every pixel density, the first drawing at a height and every later one
+// alike: each bar reads as its rounded fill rasterised at the exact height.
+TEST(LWMiniMeter, FractionalLevelsDrawTheRoundedFillAtTheirExactHeight)
+{
+    const double levels[] = {0.0, 0.013, 0.25, 0.3337, 0.5, 0.6789, 0.8, 0.8123, 0.9999, 1.0};
+    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+        for (const double level : levels) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", level " << level);
+            QImage bar(QSize(10, 10) * ratio, QImage::Format_ARGB32_Premultiplied);
+            bar.setDevicePixelRatio(ratio);
+            bar.fill(Qt::black);
+            {
+                QPainter p(&bar);
+                p.fillRect(QRectF(0, 0, 10, 10), LW::meterBg);
+                p.setRenderHint(QPainter::Antialiasing);
+                const qreal height = std::max(1.0, 10 * level);
+                QPainterPath fill;
+                fill.addRoundedRect(QRectF(0, 10 - height, 10, height), 1, 1);
+                p.fillPath(fill, level > 0.8 ? LW::meterRed : LW::copper);
+            }
+            LWMiniMeter meter(level, level);
+            for (int round = 0; round < 2; ++round) {
+                QImage image(QSize(22, 10) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::black);
+                meter.render(&image);
+                for (const int left : {0, int(12 * ratio)}) {
+                    int worst = 0;
+                    for (int y = 0; y < bar.height(); ++y)
+                        for (int x = 0; x < bar.width(); ++x) {
+                            const QColor a = image.pixelColor(left + x, y), b = bar.pixelColor(x, y);
+                            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                              std::abs(a.blue() - b.blue())});
+                        }
+                    // A corner pixel varies this much between two heights
+                    // a thousandth of a point apart, rasterised directly.
+                    EXPECT_LE(worst, 12) << "drawing " << round + 1 << ", bar at " << left;
+                }
+            }
+        }
     }
 }
 
