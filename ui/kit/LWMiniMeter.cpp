@@ -14,6 +14,7 @@ namespace {
 constexpr qreal kWidth = 22;
 constexpr qreal kHeight = 10;
 constexpr qreal kSpacing = 2;
+constexpr qreal kBarWidth = (kWidth - kSpacing) / 2;
 
 // A bar's fill height is kept to this fraction of a device pixel: finer than
 // the shades an antialiased edge can show.
@@ -28,7 +29,7 @@ double sane(double level)
 // Rasterising the rounded fills was five sixths of a meter's repaint, and
 // the rack cards repaint their meters 30 times a second; so each bar fill is
 // rasterised once per height, colour and pixel density and copied from then
-// on. All bars share one size.
+// on.
 struct FillKey {
     QRgb colour;
     qreal devicePixelRatio;
@@ -61,13 +62,14 @@ QPainterPath roundedFill(const QRectF& fill)
     return path;
 }
 
-// A bar of `size` with its fill of `steps` in `colour`, the rest
-// transparent; none when it would not fit in the cache.
-const QImage* fillPicture(QSizeF size, qreal devicePixelRatio, int steps, const QColor& colour)
+// A bar with its fill of `steps` in `colour`, the rest transparent; none
+// when it would not fit in the cache.
+const QImage* fillPicture(qreal devicePixelRatio, int steps, const QColor& colour)
 {
     const FillKey key{colour.rgba(), devicePixelRatio, steps};
     if (const QImage* picture = fillPictures().object(key))
         return picture;
+    const QSizeF size(kBarWidth, kHeight);
     auto* picture = new QImage((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture->setDevicePixelRatio(devicePixelRatio);
     picture->fill(Qt::transparent);
@@ -117,9 +119,8 @@ void LWMiniMeter::setBackdrop(const QColor& colour)
 
 QRectF LWMiniMeter::bar(int channel) const
 {
-    const qreal barWidth = (kWidth - kSpacing) / 2;
     const QPointF origin((width() - kWidth) / 2, (height() - kHeight) / 2);
-    return {origin.x() + channel * (barWidth + kSpacing), origin.y(), barWidth, kHeight};
+    return {origin.x() + channel * (kBarWidth + kSpacing), origin.y(), kBarWidth, kHeight};
 }
 
 // Two levels draw alike when their fills come out the same height in the
@@ -164,7 +165,7 @@ void LWMiniMeter::paintEvent(QPaintEvent*)
         // A stored fill is copied pixel for pixel, so only onto whole pixels.
         const QPointF at = toDevice.map(b.topLeft());
         const QImage* picture = scaledOnly && at == QPointF(at.toPoint())
-            ? fillPicture(b.size(), toDevice.m11(), fillSteps(fill.height(), toDevice.m11()), colour)
+            ? fillPicture(toDevice.m11(), fillSteps(fill.height(), toDevice.m11()), colour)
             : nullptr;
         if (picture) {
             p.drawImage(b.topLeft(), *picture);
