@@ -137,12 +137,17 @@ protected:
         programEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         program.setProcessEnvironment(programEnv);
         program.setWorkingDirectory(home.path());
+        // A sanitizer's report or a crash of the panel shows in the test's log.
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QString::fromUtf8(testPaths::uiProgram), {});
         ASSERT_TRUE(program.waitForStarted(5000));
     }
 
     void TearDown() override
     {
+        // Whatever the reader saw, the panel must still be there to be read.
+        EXPECT_EQ(program.state(), QProcess::Running)
+            << "the panel ended: exit status " << program.exitCode() << ", " << program.exitStatus();
         stopProcess(program);
         stopProcess(engine);
         stopProcess(bus);

@@ -16,6 +16,11 @@ import time
 import pyatspi
 
 TIMEOUT = 60.0
+# How long one call may wait for the application's answer. libatspi's own
+# limit is 800 ms once an application has been known for 15 s; a panel on a
+# loaded machine (built with sanitizers, beside other tests) can be busy for
+# longer than that, and its late answer is slow, not wrong.
+CALL_TIMEOUT_MS = 10000
 
 
 def find_app(name):
@@ -84,13 +89,31 @@ def search(node, role, name):
     return None
 
 
-def find(app, role, name):
+class Misses:
+    """Why a search came back empty, for the message when it never succeeds."""
+
+    def __init__(self):
+        self.searches = 0
+        self.errors = 0
+        self.last_error = None
+
+    def __str__(self):
+        text = "%d searches, %d cut short by an error" % (self.searches, self.errors)
+        if self.last_error is not None:
+            text += " (the last: %s)" % self.last_error
+        return text
+
+
+def find(app, role, name, misses):
     deadline = time.monotonic() + TIMEOUT
     while time.monotonic() < deadline:
         for i in range(app.childCount):
+            misses.searches += 1
             try:
                 hit = search(app.getChildAtIndex(i), role, name)
-            except Exception:  # a node that went away while it was read
+            except Exception as error:  # a node that went away while it was read
+                misses.errors += 1
+                misses.last_error = error
                 hit = None
             if hit is not None:
                 return hit
@@ -99,6 +122,7 @@ def find(app, role, name):
 
 
 def main(argv):
+    pyatspi.setTimeout(CALL_TIMEOUT_MS, CALL_TIMEOUT_MS)
     app = find_app(argv[1])
     if app is None:
         print("no application named %s on the accessibility bus" % argv[1], file=sys.stderr)
@@ -119,9 +143,10 @@ def main(argv):
             continue
         role, name = commands[i + 1], commands[i + 2]
         print("== %s %s %s" % (command, role, name), flush=True)
-        node = find(app, role, name)
+        misses = Misses()
+        node = find(app, role, name, misses)
         if node is None:
-            print("no shown %s named %s" % (role, name), file=sys.stderr)
+            print("no shown %s named %s: %s" % (role, name, misses), file=sys.stderr)
             return 3
         if command == "press":
             node.queryAction().doAction(0)
