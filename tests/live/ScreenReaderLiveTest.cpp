@@ -141,13 +141,20 @@ protected:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QString::fromUtf8(testPaths::uiProgram), {});
         ASSERT_TRUE(program.waitForStarted(5000));
+        programStarted = true;
     }
 
     void TearDown() override
     {
-        // Whatever the reader saw, the panel must still be there to be read.
-        EXPECT_EQ(program.state(), QProcess::Running)
-            << "the panel ended: exit status " << program.exitCode() << ", " << program.exitStatus();
+        // Whatever the reader saw, the panel must still be there to be read
+        // (unless it never started: the set-up has said so already).
+        if (programStarted) {
+            // A zero wait lets the process object notice an end that came
+            // while the event loop was not running.
+            program.waitForFinished(0);
+            EXPECT_EQ(program.state(), QProcess::Running)
+                << "the panel ended: exit status " << program.exitCode() << ", " << program.exitStatus();
+        }
         stopProcess(program);
         stopProcess(engine);
         stopProcess(bus);
@@ -174,6 +181,7 @@ protected:
     QProcess bus;
     QProcess engine;
     QProcess program;
+    bool programStarted = false;
     QString engineURL;
 };
 
