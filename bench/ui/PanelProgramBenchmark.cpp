@@ -14,6 +14,7 @@
 // BenchDisplay.h); on a real X server painting costs what users pay.
 // --program: another build's HarmovaUI, to hold two builds side by side.
 #include "BenchDisplay.h"
+#include "BenchWindows.h"
 #include "DemoEngine.h"
 #include "EngineProgram.h"
 #include "support/TestPaths.h"
@@ -219,25 +220,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ui-bench: HarmovaUI ended during the run\n");
         return 1;
     }
-    std::vector<double> sorted = percents;
-    std::sort(sorted.begin(), sorted.end());
-    const double cpuPercent = sorted[sorted.size() / 2];
-    double load[3] = {-1, -1, -1};
-    getloadavg(load, 3);
+    const double cpuPercent = medianOf(percents);
     std::printf("HarmovaUI, panel shown (%s, %s tab), demo engine%s%s, %d x %d s after %.1f s of start-up, "
                 "load average %.2f\n",
                 benchDisplayName(display), qPrintable(tab),
                 available >= 0 ? qPrintable(QStringLiteral(", %1 plug-ins").arg(available)) : "",
                 apps > 0 ? qPrintable(QStringLiteral(", %1 apps").arg(apps)) : "", windows, seconds, kSettleMs / 1000.0,
-                load[0]);
+                loadAverage());
     std::printf("cpu   %6.2f %% of one core   (target <= %g %%)  %s", cpuPercent, cpuTarget,
                 cpuPercent <= cpuTarget ? "ok" : "OVER");
-    if (windows > 1) {
-        std::printf("   median of");
-        for (double p : percents)
-            std::printf(" %.2f", p);
-    }
-    std::printf("\n");
+    endWithWindows(percents);
     if (switchesBefore && switchesAfter)
         std::printf("wakes %6.0f per second (context switches of all its threads)\n",
                     double(*switchesAfter - *switchesBefore) / wall);

@@ -15,6 +15,7 @@
 // Targets: open <= 0.1 s, key and undo <= 0.05 s each, steady <= 4% of one
 // core; on an X server key and undo <= 0.03 s, steady <= 2.5%.
 #include "BenchDisplay.h"
+#include "BenchWindows.h"
 #include "EngineProgram.h"
 #include "engine/ApiClient.h"
 #include "kit/LWAddLabel.h"
@@ -34,7 +35,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -142,12 +142,7 @@ double measureXKey(QLineEdit* field, const char* keysym)
 
 struct Figures {
     std::vector<double> values;
-    double median() const
-    {
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
+    double median() const { return medianOf(values); }
     double max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
 
@@ -229,11 +224,9 @@ int main(int argc, char** argv)
             spin(100);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        double load[3] = {-1, -1, -1};
-        getloadavg(load, 3);
         std::printf("picker-bench (%s): %d plug-ins, CPU time of this process per step until idle, %d repeats, "
                     "load average %.2f\n",
-                    benchDisplayName(display), available, kRepeats, load[0]);
+                    benchDisplayName(display), available, kRepeats, loadAverage());
         report("open", open, kOpenTarget);
         report("key", type, keyTarget);
         report("undo", undo, keyTarget);
@@ -258,12 +251,7 @@ int main(int argc, char** argv)
         const double percent = steady.median();
         std::printf("steady %6.2f %% of one core with the picker open, %d x %d s (target <= %.1f %%)  %s", percent,
                     windows, seconds, steadyTarget, percent <= steadyTarget ? "ok" : "OVER");
-        if (windows > 1) {
-            std::printf("   median of");
-            for (double p : steady.values)
-                std::printf(" %.2f", p);
-        }
-        std::printf("\n");
+        endWithWindows(steady.values);
         if (!openPicker())
             std::printf("(the picker was not open during the steady run)\n");
     }
