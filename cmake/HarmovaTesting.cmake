@@ -91,8 +91,10 @@ endmacro()
 # starts its own Xvfb through tests/live/with-xvfb (Qt's xcb platform, a
 # private session bus), so pop-ups are real windows placed by the server.
 # Label "live". A machine without Xvfb reports the tests as skipped.
+# SCREENS <width>x<height>@<scale>...: each case runs once on each of these
+# screens instead of the standard one, its name ending in "@<screen>".
 function(harmova_add_live_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   harmova_qt_test_main()
   add_executable(${name} ${T_SOURCES})
   harmova_test_debug_info(${name})
@@ -102,8 +104,14 @@ function(harmova_add_live_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
+  if(NOT T_SCREENS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
+  endif()
+  foreach(screen IN LISTS T_SCREENS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_SUFFIX "@${screen}"
+      PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT} ENVIRONMENT "HARMOVA_LIVE_SCREEN=${screen}")
+  endforeach()
 endfunction()
 
 # harmova_test_paths(<target> <name> <path> [<name> <path> ...])

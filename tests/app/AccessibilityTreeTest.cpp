@@ -146,7 +146,7 @@ QList<Label> kTabs(MainTab shown)
 
 const QList<Label> kMixerRows = {
     {QAccessible::Button, QStringLiteral("Mute all"),
-     describedAs(QStringLiteral("Mute or unmute all routed apps with Control+Option+M"))},
+     describedAs(QStringLiteral("Mute or unmute all routed apps with Ctrl+Alt+M"))},
     {QAccessible::StaticText, QStringLiteral("Harbor Music")},
     {QAccessible::StaticText, QStringLiteral("Wavefront Browser")},
     {QAccessible::StaticText, QStringLiteral("Parlance")},

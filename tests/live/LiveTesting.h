@@ -205,6 +205,51 @@ inline QRect blackArea(const QImage& image)
         100);
 }
 
+// Openbox managing this test's X server: frames with a title bar, placement
+// and moves by the window manager, as on a user's desktop. Stops with the
+// object.
+class WindowManager {
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    // False (with the reason in `error`) when openbox is missing or does not
+    // take the screen.
+    bool start(QString& error)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(5000)) {
+            error = QStringLiteral("openbox is not installed");
+            return false;
+        }
+        // A manager that took the screen names its check window on the root.
+        const bool managing = waitFor(
+            [&] {
+                QProcess prop;
+                prop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                return m_process.state() != QProcess::Running ||
+                    (prop.waitForFinished(5000) && prop.readAllStandardOutput().contains("window id"));
+            },
+            20s);
+        if (!managing || m_process.state() != QProcess::Running) {
+            error = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_process.readAll());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QProcess m_process;
+};
+
 // Weston, the reference Wayland compositor, in a window that covers this
 // test's X screen (its X11 back end): Wayland clients get real pointer input
 // through the X server, and what they show is on the X screen. A desktop of

@@ -268,7 +268,7 @@ TEST_F(AppMixerMenuTest, EngineMutedAtShowIsNotCopiedButLaterChangesAre)
     ASSERT_TRUE(waitForPasses(1));
     EXPECT_EQ(muteAllText(menu)->text(), "Mute all");
     EXPECT_EQ(muteAllSymbol(menu)->name(), "speaker.slash.fill");
-    EXPECT_EQ(muteAllButton(menu)->toolTip(), "Mute or unmute all routed apps with Control+Option+M");
+    EXPECT_EQ(muteAllButton(menu)->toolTip(), "Mute or unmute all routed apps with Ctrl+Alt+M");
 
     click(muteAllButton(menu));
     EXPECT_EQ(muteAllText(menu)->text(), "Unmute all");

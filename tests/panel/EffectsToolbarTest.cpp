@@ -126,7 +126,7 @@ TEST_F(EffectsToolbarTest, MonitoringPutsTheGainBetweenMonitorAndRecord)
     }
 }
 
-TEST_F(EffectsToolbarTest, NarrowPanelNarrowsTheSliderFirstAndKeepsTheOtherItemsWhole)
+TEST_F(EffectsToolbarTest, NarrowPanelKeepsTheSliderWholeAndDropsCaptionsFromTheRight)
 {
     editEngine([](DemoEngine& e) { e.monitorMic = true; });
     readStatus();
@@ -135,15 +135,27 @@ TEST_F(EffectsToolbarTest, NarrowPanelNarrowsTheSliderFirstAndKeepsTheOtherItems
     bar.resize(330, bar.sizeHint().height());
     present(bar);
     ASSERT_NE(gainControl(&bar), nullptr);
-    EXPECT_LT(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
-    EXPECT_GE(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kMinSliderWidth);
-    EXPECT_EQ(gainControl(&bar)->width(), gainControl(&bar)->sizeHint().width());
-    EXPECT_EQ(monitorToggle(&bar)->width(), monitorToggle(&bar)->sizeHint().width());
-    EXPECT_EQ(sourcesButton(&bar)->width(), sourcesButton(&bar)->sizeHint().width());
+    EXPECT_EQ(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
+    for (QWidget* item : std::initializer_list<QWidget*>{monitorToggle(&bar), gainControl(&bar), recordButton(&bar),
+                                                          retroButton(&bar), presetsButton(&bar), sourcesButton(&bar)}) {
+        EXPECT_EQ(item->width(), item->sizeHint().width()) << item->objectName().toStdString() << " is squeezed";
+        EXPECT_LE(item->mapTo(&bar, QPoint(item->width(), 0)).x(), bar.width())
+            << item->objectName().toStdString() << " runs past the row";
+    }
+    // The rightmost caption goes first, and a button without its caption
+    // still says what it is.
+    EXPECT_FALSE(sourcesButton(&bar)->captionShown());
+    EXPECT_TRUE(monitorToggle(&bar)->captionShown());
+    EXPECT_EQ(sourcesButton(&bar)->accessibleName(), "Sources");
+    EXPECT_EQ(sourcesButton(&bar)->toolTip(), "Sources");
 
-    // With room, the slider has its full width again.
+    // With room, every caption is back.
     bar.resize(600, bar.height());
     QCoreApplication::processEvents();
+    for (ToolbarButton* button : {recordButton(&bar), retroButton(&bar), presetsButton(&bar), sourcesButton(&bar)}) {
+        EXPECT_TRUE(button->captionShown()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
     EXPECT_EQ(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
 }
 

@@ -328,7 +328,7 @@ TEST(RackCard, DemoEngineCardRendersWithAMovingMeter)
     const RackInfo sys = client.racks()[0];
     RackCard card(client, sys, RackCard::pluginsOf(client.plugins(), sys.id), std::nullopt,
                   QStringLiteral("speaker.wave.2.fill"), QStringLiteral("System FX"),
-                  QStringLiteral("Everything your Mac plays"));
+                  QStringLiteral("Everything this computer plays"));
     QObject::connect(&client, &ApiClient::metersChanged, &card,
                      [&] { card.setMeter(RackCard::meterOf(client.meters(), sys.id)); });
     card.resize(340, card.sizeHint().height());

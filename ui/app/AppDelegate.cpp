@@ -12,6 +12,7 @@
 #include "engine/RunningAppList.h"
 #include "panel/MixerView.h"
 #include "platform/DistributedNotificationCenter.h"
+#include "platform/SessionInstance.h"
 #include "platform/SystemLog.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,23 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 
     if (const auto request = RenderRequest::parse(arguments)) {
         ScreenshotRenderer::run(request->outputDir, request->frames, request->fps);
+        return;
+    }
+
+    // One panel per session: a later launch brings the running one forward
+    // and ends before anything reaches the engine, so every request of the
+    // engine is carried out once.
+    m_instance = new SessionInstance(center().connection(), [this] { showPanel(); }, this);
+    switch (m_instance->claim()) {
+    case SessionInstance::Claim::first:
+    case SessionInstance::Claim::noBus:  // said once below, with the requests
+        break;
+    case SessionInstance::Claim::shown:
+        QCoreApplication::exit(0);
+        return;
+    case SessionInstance::Claim::unanswered:
+        log(QStringLiteral("another panel runs but did not answer: ") + m_instance->errorText());
+        QCoreApplication::exit(1);
         return;
     }
 

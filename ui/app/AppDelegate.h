@@ -1,5 +1,6 @@
 // The program's top: on launch it either hands over to the screenshot
-// renderer or listens for the engine's six requests on the session bus,
+// renderer, or shows the panel of the session's running instance and ends,
+// or listens for the engine's six requests on the session bus,
 // watches the keys that hide the panel, and shows the panel. It owns the one
 // panel (created on first show, kept for the process's life), keeps its width
 // in step with tab changes, and carries out the engine's add-effect requests,
@@ -18,6 +19,7 @@
 class DistributedNotificationCenter;
 class FloatingPanel;
 class KeyMonitor;
+class SessionInstance;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -57,4 +59,5 @@ private:
     DistributedNotificationCenter* m_center;
     FloatingPanel* m_window = nullptr;  // never released
     KeyMonitor* m_keyMonitor = nullptr;
+    SessionInstance* m_instance = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "app/FloatingPanel.h"
 
 #include "kit/LWPanelLook.h"
+#include "panel/MixerView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -16,7 +18,7 @@ FloatingPanel::FloatingPanel(QWidget* content)
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                   Qt::WindowCloseButtonHint),
-      m_content(content)
+      m_content(content), m_contentMinimumHeight(content->minimumHeight())
 {
     setWindowTitle(QStringLiteral("Harmova"));
     // Closing only hides: the panel and its root view live as long as the process.
@@ -34,10 +36,11 @@ FloatingPanel::FloatingPanel(QWidget* content)
     layout->addWidget(m_content);
 
     resize(kContentSize);
-    setMinimumSize(kMinimumSize);
     setMaximumSize(kMaximumSize);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    setGeometry(firstGeometry(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
+    const std::optional<QRect> area = screen ? std::optional(screen->availableGeometry()) : std::nullopt;
+    applyMinimumSize(area);
+    setGeometry(fittedToArea(firstGeometry(area), {}, area));
 }
 
 QRect FloatingPanel::firstGeometry(std::optional<QRect> availableArea)
@@ -48,6 +51,56 @@ QRect FloatingPanel::firstGeometry(std::optional<QRect> availableArea)
     const double midY = area.y() + area.height() / 2.0;
     return QRect(int(midX - kContentSize.width() / 2.0), int(midY - kContentSize.height() / 2.0), kContentSize.width(),
                  kContentSize.height());
+}
+
+QRect FloatingPanel::fittedToArea(const QRect& geometry, const QMargins& frame, std::optional<QRect> availableArea)
+{
+    if (!availableArea)
+        return geometry;
+    // The room inside the area once the frame is around the content.
+    const QRect room = availableArea->marginsRemoved(frame);
+    const int width = std::clamp(geometry.width(), 1, std::max(1, room.width()));
+    const int height = std::clamp(geometry.height(), 1, std::max(1, room.height()));
+    // Right and bottom first, so that where nothing fits the left and top
+    // edges (the title bar) win.
+    const int x = std::max(room.left(), std::min(geometry.x(), room.left() + room.width() - width));
+    const int y = std::max(room.top(), std::min(geometry.y(), room.top() + room.height() - height));
+    return QRect(x, y, width, height);
+}
+
+QMargins FloatingPanel::frame() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+std::optional<QRect> FloatingPanel::availableArea() const
+{
+    const QScreen* onScreen = screen();
+    return onScreen ? std::optional(onScreen->availableGeometry()) : std::nullopt;
+}
+
+void FloatingPanel::applyMinimumSize(std::optional<QRect> area)
+{
+    // On a screen shorter than the panel's minimum the minimum gives way, for
+    // the window and for the view it holds; the view's content scrolls.
+    int room = MixerView::kMinimumSize.height();
+    if (area)
+        room = std::min(room, area->marginsRemoved(m_fittedFrame).height());
+    setMinimumSize(MixerView::kMinimumSize.width(), std::max(room, 0));
+    m_content->setMinimumHeight(std::min(m_contentMinimumHeight, std::max(room, 0)));
+}
+
+void FloatingPanel::fitToScreen()
+{
+    m_fittedFrame = frame();
+    const std::optional<QRect> area = availableArea();
+    applyMinimumSize(area);
+    const QRect fitted = fittedToArea(geometry(), m_fittedFrame, area);
+    if (fitted != geometry())
+        setGeometry(fitted);
 }
 
 QRect FloatingPanel::fittedForTab(const QRect& geometry, std::optional<QRect> availableArea)
@@ -65,10 +118,9 @@ QRect FloatingPanel::fittedForTab(const QRect& geometry, std::optional<QRect> av
 
 void FloatingPanel::fitToTab()
 {
-    setMinimumSize(kMinimumSize);
+    applyMinimumSize(availableArea());
     setMaximumSize(kMaximumSize);
-    const QScreen* onScreen = screen();
-    setGeometry(fittedForTab(geometry(), onScreen ? std::optional(onScreen->availableGeometry()) : std::nullopt));
+    setGeometry(fittedForTab(geometry(), availableArea()));
 }
 
 void FloatingPanel::orderOut()
@@ -84,6 +136,34 @@ void FloatingPanel::orderOut()
     hide();
 }
 
+void FloatingPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitToScreen();
+    // A window manager frames the panel before it is first exposed.
+    if (QWindow* window = windowHandle(); window && !m_watchesExposure) {
+        window->installEventFilter(this);
+        m_watchesExposure = true;
+    }
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && isVisible() && frame() != m_fittedFrame)
+        fitToScreen();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FloatingPanel::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A window manager frames the panel after it is shown, and may put the
+    // frame where it does not fit; the user's own moves leave the frame as it
+    // is and are never undone.
+    if (isVisible() && frame() != m_fittedFrame)
+        fitToScreen();
+}
+
 void FloatingPanel::mousePressEvent(QMouseEvent* event)
 {
     // Only presses that no control took arrive here: the background.
@@ -92,24 +172,42 @@ void FloatingPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    if (QWindow* window = windowHandle(); window && window->startSystemMove())
-        return;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // No move yet: a press and release at the same instant (a touchpad tap)
+    // must not start one, since a window manager that takes over the pointer
+    // after the release has come would move the panel until the next click.
+    const QPoint global = event->globalPosition().toPoint();
+    m_press = Press{global, global - frameGeometry().topLeft()};
 }
 
 void FloatingPanel::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_dragOffset || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_press || !(event->buttons() & Qt::LeftButton)) {
+        m_press.reset();
         QWidget::mouseMoveEvent(event);
         return;
     }
-    move(event->globalPosition().toPoint() - *m_dragOffset);
     event->accept();
+    const QPoint global = event->globalPosition().toPoint();
+    if (!m_press->moving) {
+        if ((global - m_press->global).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_press->moving = true;
+        // Caught up with the pointer first: the window manager moves the
+        // panel from where it is, with the pointer from where it is now
+        // (which may be past this event's position).
+        move(QCursor::pos() - m_press->offset);
+        // The button is still down: the window manager's move ends with its release.
+        if (QWindow* window = windowHandle(); window && window->startSystemMove()) {
+            m_press.reset();
+            return;
+        }
+    }
+    move(global - m_press->offset);
 }
 
 void FloatingPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_dragOffset.reset();
+    m_press.reset();
     QWidget::mouseReleaseEvent(event);
 }
 

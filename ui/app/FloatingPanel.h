@@ -1,10 +1,14 @@
 // The panel's window: one always-on-top tool window (no taskbar entry) that
-// hosts the root view on black, kContentSize at first, between kMinimumSize
-// and kMaximumSize. Dragging its background moves it; its close button only hides
-// it, so the next show brings back the same view with its state.
+// hosts the root view on black, kContentSize at first, between the root
+// view's minimum size and kMaximumSize. It opens whole on the screen it is on,
+// window frame included: on a screen shorter than the panel it is as tall as
+// the screen allows (the minimum height gives way too) and the root view
+// scrolls its content. Dragging its background moves it; its close button only
+// hides it, so the next show brings back the same view with its state.
 // Main thread only.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -20,7 +24,6 @@ public:
     explicit FloatingPanel(QWidget* content);
 
     static constexpr QSize kContentSize{360, 760};
-    static constexpr QSize kMinimumSize{340, 480};
     static constexpr QSize kMaximumSize{440, 1200};
     // Where the panel goes when there is no screen at all.
     static constexpr QRect kFallbackArea{0, 0, 1440, 900};
@@ -30,6 +33,15 @@ public:
     // The first position: a kContentSize rectangle centred on the area (the
     // primary screen's available area, or kFallbackArea without a screen).
     static QRect firstGeometry(std::optional<QRect> availableArea);
+
+    // The panel's geometry (its content, without the frame) moved, and made
+    // shorter and narrower where it must, so that the panel with the window
+    // manager's frame around it lies inside the area; never above the area's
+    // top, so the title bar stays reachable. Unchanged without an area. Pure.
+    static QRect fittedToArea(const QRect& geometry, const QMargins& frame, std::optional<QRect> availableArea);
+    // Applies fittedToArea on the panel's screen with the frame it has now,
+    // and lowers the minimum height to what the screen holds.
+    void fitToScreen();
 
     // After a tab change: back to kContentSize's width at the same x, y and height; if that
     // crosses the right edge of the available area, moved left just enough,
@@ -42,14 +54,31 @@ public:
     void orderOut();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QMargins frame() const;
+    std::optional<QRect> availableArea() const;
+    void applyMinimumSize(std::optional<QRect> area);
+
     QWidget* m_content;
-    // Set while a drag moves the window by hand (platforms without a
-    // window-manager move): the press point relative to the window.
-    std::optional<QPoint> m_dragOffset;
+    const int m_contentMinimumHeight;
+    // The frame the last fit allowed for: a window manager that frames the
+    // panel after it is shown calls for another fit.
+    QMargins m_fittedFrame;
+    bool m_watchesExposure = false;
+    // While the left button is down on the background: where it went down,
+    // and whether the pointer has moved far enough since to be a move.
+    struct Press {
+        QPoint global;
+        QPoint offset;  // from the frame's top-left corner
+        bool moving = false;
+    };
+    std::optional<Press> m_press;
 };

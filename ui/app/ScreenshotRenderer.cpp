@@ -1,5 +1,7 @@
 #include "app/ScreenshotRenderer.h"
 
+#include "app/FloatingPanel.h"
+
 #include "panel/MainTab.h"
 
 #include "engine/ApiClient.h"
@@ -153,7 +155,7 @@ void ScreenshotRenderer::run(const QString& outputDir, std::int64_t frames, doub
     auto add = [](const QString& name, QWidget* view, std::optional<QSize> size = std::nullopt) {
         shots().push_back(makeShot(name, view, size));
     };
-    const QSize panel(360, 760);
+    const QSize panel = FloatingPanel::kContentSize;
     add(QStringLiteral("main"), new MixerView(MainTab::mixer), panel);
     add(QStringLiteral("effects"), new MixerView(MainTab::effects), panel);
     add(QStringLiteral("apps"), new AppMixerMenu(client, nullptr, {}, false));

@@ -29,6 +29,14 @@ void LWAction::setLabel(const QString& label)
     m_label->setText(label);
 }
 
+void LWAction::setCaptionShown(bool shown)
+{
+    m_label->setVisible(shown);
+    // Measured again at once: the row that asked measures right after.
+    layout()->invalidate();
+    updateGeometry();
+}
+
 void LWAction::setActive(bool active)
 {
     m_active = active;

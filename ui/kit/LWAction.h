@@ -19,6 +19,8 @@ public:
     void setLabel(const QString& label);
     void setActive(bool active);
     void setIconColor(std::optional<QColor> iconColor);
+    // Symbol only, for a row with no room for the caption.
+    void setCaptionShown(bool shown);
     bool active() const { return m_active; }
 
 private:

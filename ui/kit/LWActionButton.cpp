@@ -32,6 +32,18 @@ void LWActionButton::setLabel(const QString& label)
     m_label = label;
     m_view->setLabel(label);
     setAccessibleName(label);
+    if (!m_captionShown)
+        setToolTip(label);
+    updateGeometry();
+}
+
+void LWActionButton::setCaptionShown(bool shown)
+{
+    if (shown == m_captionShown)
+        return;
+    m_captionShown = shown;
+    m_view->setCaptionShown(shown);
+    setToolTip(shown ? QString() : m_label);
     updateGeometry();
 }
 

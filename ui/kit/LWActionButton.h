@@ -25,6 +25,10 @@ public:
     void setLabel(const QString& label);
     void setActive(bool active);
     void setIconColor(std::optional<QColor> iconColor);
+    // Without its caption the button shows the symbol alone, and the caption
+    // as its tooltip; the accessible name stays the caption either way.
+    void setCaptionShown(bool shown);
+    bool captionShown() const { return m_captionShown; }
 
     QString symbol() const { return m_icon; }
     QString labelText() const { return m_label; }
@@ -34,6 +38,7 @@ private:
     QString m_icon;
     QString m_label;
     bool m_active;
+    bool m_captionShown = true;
     std::optional<QColor> m_iconColor;
     std::function<void()> m_action;
     LWAction* m_view;

@@ -43,7 +43,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     auto* titles = lwVStack(nullptr, 2);
     titles->addWidget(heading ? heading : new LWText(tr("App Mixer"), lwSerif(), LW::textPrimary));
     titles->addWidget(
-        new LWText(tr("Control+Option+Up/Down adjusts the front app"), lwSystemFont(9), LW::textTertiary));
+        new LWText(tr("Ctrl+Alt+Up/Down adjusts the front app"), lwSystemFont(9), LW::textTertiary));
     header->addLayout(titles);
     lwFlexibleSpace(header);
     auto* muteLabel = new QWidget;
@@ -56,7 +56,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     muteRow->addWidget(m_muteAllText);
     m_muteAll = new LWPlainButton(muteLabel);
     m_muteAll->setObjectName(QStringLiteral("muteAll"));
-    m_muteAll->setToolTip(tr("Mute or unmute all routed apps with Control+Option+M"));
+    m_muteAll->setToolTip(tr("Mute or unmute all routed apps with Ctrl+Alt+M"));
     connect(m_muteAll, &QAbstractButton::clicked, this, [this] {
         m_allMuted = !m_allMuted;
         refreshMuteAll();

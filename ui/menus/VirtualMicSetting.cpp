@@ -24,7 +24,7 @@ VirtualMicSetting::VirtualMicSetting(ApiClient& client, QWidget* parent) : QWidg
 
     auto* explanation =
         new WrappingText(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
-                            "rack. Installing adds an audio driver. macOS asks for your password and audio "
+                            "rack. Installing adds an audio driver. Your system asks for your password and audio "
                             "stops for a few seconds."),
                          lwSystemFont(8), LW::textTertiary);
     stack->addWidget(explanation);

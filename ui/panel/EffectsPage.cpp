@@ -21,7 +21,7 @@ struct CardLook {
     const char* subtitle;
 };
 const CardLook kSystem{"sys", "speaker.wave.2.fill", QT_TRANSLATE_NOOP("EffectsPage", "System FX"),
-                       QT_TRANSLATE_NOOP("EffectsPage", "Everything your Mac plays")};
+                       QT_TRANSLATE_NOOP("EffectsPage", "Everything this computer plays")};
 const CardLook kMic{"mic", "mic.fill", QT_TRANSLATE_NOOP("EffectsPage", "Mic FX"),
                     QT_TRANSLATE_NOOP("EffectsPage", "Your microphone")};
 

@@ -131,32 +131,35 @@ void EffectsToolbar::resizeEvent(QResizeEvent*)
 
 void EffectsToolbar::placeRow()
 {
-    // Every item keeps its natural width. When the panel is narrower than the
-    // row (monitoring at the standard width), the monitor-gain slider gives
-    // up width first, down to its minimum, then the gaps between the items
-    // narrow, then the gain control's own insets. Only a row still too wide
-    // after that runs past the right edge, rather than widening the panel.
+    // Every item keeps its natural width, the monitor-gain slider its full
+    // length. When the panel is narrower than the row (monitoring at the
+    // standard width), the row gives way in this order: the trailing space
+    // (it has none to give), the gaps between the items, the gain control's
+    // own insets, then the buttons' captions from the right, each button
+    // keeping its symbol. Only a row still too wide after that runs past the
+    // right edge, rather than widening the panel.
     updateGeometry();
     m_row->setSpacing(kSpacing);
-    if (m_gain) {
+    if (m_gain)
         m_gain->setCompact(false);
-        m_gain->setSliderWidth(MonitorGainControl::kSliderWidth);
-    }
+    const std::initializer_list<LWActionButton*> fromTheRight = {m_sources, m_presets, m_retro, m_record, m_monitor};
+    for (LWActionButton* button : fromTheRight)
+        button->setCaptionShown(true);
     m_row->activate();
-    int excess = m_rowHost->sizeHint().width() - width();
-    if (excess > 0 && width() > 0 && m_gain) {
-        m_gain->setSliderWidth(MonitorGainControl::kSliderWidth - excess);
-        m_row->activate();
-        excess = m_rowHost->sizeHint().width() - width();
-    }
+    const auto excess = [this] { return width() > 0 ? m_rowHost->sizeHint().width() - width() : 0; };
     const int gaps = m_row->count() - 2;  // between the items; the last entry is the trailing space
-    if (excess > 0 && width() > 0 && gaps > 0) {
-        m_row->setSpacing(std::max(kMinSpacing, kSpacing - (excess + gaps - 1) / gaps));
+    if (excess() > 0 && gaps > 0) {
+        m_row->setSpacing(std::max(kMinSpacing, kSpacing - (excess() + gaps - 1) / gaps));
         m_row->activate();
-        excess = m_rowHost->sizeHint().width() - width();
     }
-    if (excess > 0 && width() > 0 && m_gain) {
+    if (excess() > 0 && m_gain) {
         m_gain->setCompact(true);
+        m_row->activate();
+    }
+    for (LWActionButton* button : fromTheRight) {
+        if (excess() <= 0)
+            break;
+        button->setCaptionShown(false);
         m_row->activate();
     }
     const QSize natural = m_rowHost->sizeHint();

@@ -1,7 +1,8 @@
 // The whole content of the floating panel: the top bar, the shown tab (the
 // application mixer, or the Effects page under the permission banner when it
 // is due) and the status bar, on the panel's black background, in the dark
-// scheme, at least 340 x 480. The view observes the engine client and redraws
+// scheme, at least kMinimumSize (the panel lets the height give way on a
+// screen shorter than that). The view observes the engine client and redraws
 // from what it publishes; it changes engine state only through its operations.
 //
 // Tabs: created without a tab, the view opens on the remembered tab and, on

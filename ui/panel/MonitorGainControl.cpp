@@ -62,15 +62,6 @@ void MonitorGainControl::setValue(double value)
     showCurrent();
 }
 
-void MonitorGainControl::setSliderWidth(int width)
-{
-    width = std::clamp(width, kMinSliderWidth, kSliderWidth);
-    if (width == m_slider->width() && m_slider->minimumWidth() == width)
-        return;
-    m_slider->setFixedWidth(width);
-    updateGeometry();
-}
-
 void MonitorGainControl::setCompact(bool compact)
 {
     auto* stack = static_cast<QBoxLayout*>(layout());

@@ -36,11 +36,9 @@ public:
     // The slider's step nearest to db, kept inside the range.
     static double snapped(double db);
 
-    // The slider's width: kSliderWidth unless a narrow row asks for less
-    // (never below kMinSliderWidth).
+    // The slider's width, whatever the row's: a shorter slider would make a
+    // small drag a large change of gain.
     static constexpr int kSliderWidth = 90;
-    static constexpr int kMinSliderWidth = 20;
-    void setSliderWidth(int width);
     // Tighter insets and gaps, for a row that has no room left.
     void setCompact(bool compact);
 

@@ -30,6 +30,8 @@ public:
 
     bool isConnected() const;
     QString errorText() const;
+    // The bus it hears and posts on, for the program's other business there.
+    QDBusConnection connection() const { return m_bus; }
 
     // Observers are kept for the centre's life; false when the bus is missing
     // or the name is not of the form "<interface>.<member>".
