@@ -170,7 +170,8 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("LUDWELL_API_URL"), url);
     // A session bus of no one's: with a panel of the user's running, the
     // measured program would otherwise only show that one and end.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());  // the user's remembered tab stays untouched
     {
         QDir().mkpath(home.path() + QStringLiteral("/Orvane"));

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QMargins>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -77,24 +77,24 @@ const QMargins kTitleBar{1, 22, 1, 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FittedToAreaTest,
-    ::testing::Values(
-        AreaCase{"inside already: unchanged", QRect(540, 70, 360, 760), kTitleBar, QRect(0, 0, 1440, 900),
-                 QRect(540, 70, 360, 760)},
-        AreaCase{"1440 x 900 at twice the scale: shortened, title bar at the top",
-                 FloatingPanel::firstGeometry(QRect(0, 0, 720, 450)), kTitleBar, QRect(0, 0, 720, 450),
-                 QRect(180, 22, 360, 427)},
-        AreaCase{"1280 x 720 without a frame: shortened to the screen", FloatingPanel::firstGeometry(QRect(0, 0, 1280, 720)),
-                 QMargins(), QRect(0, 0, 1280, 720), QRect(460, 0, 360, 720)},
-        AreaCase{"below the bottom edge: moved up", QRect(100, 500, 360, 760), kTitleBar, QRect(0, 0, 1440, 900),
-                 QRect(100, 139, 360, 760)},
-        AreaCase{"past the right edge: moved left, frame included", QRect(1200, 50, 360, 760), kTitleBar,
-                 QRect(0, 0, 1440, 900), QRect(1079, 50, 360, 760)},
-        AreaCase{"above a second screen's area: moved down to it", QRect(1600, -40, 360, 760), kTitleBar,
-                 QRect(1440, 30, 1920, 1050), QRect(1600, 52, 360, 760)},
-        AreaCase{"an area narrower than the panel: as wide as the area, from its left edge", QRect(-30, 0, 360, 500),
-                 QMargins(), QRect(0, 0, 300, 600), QRect(0, 0, 300, 500)},
-        AreaCase{"no screen: unchanged", QRect(5000, -100, 360, 760), kTitleBar, std::nullopt,
-                 QRect(5000, -100, 360, 760)}));
+    ::testing::Values(AreaCase{"inside already: unchanged", QRect(540, 70, 360, 760), kTitleBar, QRect(0, 0, 1440, 900),
+                               QRect(540, 70, 360, 760)},
+                      AreaCase{"1440 x 900 at twice the scale: shortened, title bar at the top",
+                               FloatingPanel::firstGeometry(QRect(0, 0, 720, 450)), kTitleBar, QRect(0, 0, 720, 450),
+                               QRect(180, 22, 360, 427)},
+                      AreaCase{"1280 x 720 without a frame: shortened to the screen",
+                               FloatingPanel::firstGeometry(QRect(0, 0, 1280, 720)), QMargins(), QRect(0, 0, 1280, 720),
+                               QRect(460, 0, 360, 720)},
+                      AreaCase{"below the bottom edge: moved up", QRect(100, 500, 360, 760), kTitleBar,
+                               QRect(0, 0, 1440, 900), QRect(100, 139, 360, 760)},
+                      AreaCase{"past the right edge: moved left, frame included", QRect(1200, 50, 360, 760), kTitleBar,
+                               QRect(0, 0, 1440, 900), QRect(1079, 50, 360, 760)},
+                      AreaCase{"above a second screen's area: moved down to it", QRect(1600, -40, 360, 760), kTitleBar,
+                               QRect(1440, 30, 1920, 1050), QRect(1600, 52, 360, 760)},
+                      AreaCase{"an area narrower than the panel: as wide as the area, from its left edge",
+                               QRect(-30, 0, 360, 500), QMargins(), QRect(0, 0, 300, 600), QRect(0, 0, 300, 500)},
+                      AreaCase{"no screen: unchanged", QRect(5000, -100, 360, 760), kTitleBar, std::nullopt,
+                               QRect(5000, -100, 360, 760)}));
 
 struct FitCase {
     const char* why;

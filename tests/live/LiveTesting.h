@@ -234,7 +234,8 @@ public:
         const bool managing = waitFor(
             [&] {
                 QProcess prop;
-                prop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                prop.start(QStringLiteral("xprop"),
+                           {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
                 return m_process.state() != QProcess::Running ||
                     (prop.waitForFinished(5000) && prop.readAllStandardOutput().contains("window id"));
             },

@@ -74,13 +74,15 @@ TEST_P(PanelOnSmallScreen, OpensWholeOnTheScreenWithItsChromeInSightAndTheRestSc
 
     FloatingPanel panel(new MixerView(client, c.tab));
     showWindow(panel);
-    ASSERT_TRUE(waitFor([&] { return panel.frameGeometry() != panel.geometry(); }, 10s)) << "no frame";
+    ASSERT_TRUE(waitFor([&] { return !panel.windowHandle()->frameMargins().isNull(); }, 10s)) << "no frame";
     // Placed once the manager has framed it.
-    EXPECT_TRUE(waitFor([&] { return screen.contains(panel.frameGeometry()); }, 5s))
-        << "the panel's frame " << describe(panel.frameGeometry()) << " leaves the screen " << describe(screen);
+    EXPECT_TRUE(waitFor([&] { return screen.contains(panel.windowHandle()->frameGeometry()); }, 5s))
+        << "the panel's frame " << describe(panel.windowHandle()->frameGeometry()) << " leaves the screen "
+        << describe(screen);
     QTest::qWait(300);
-    EXPECT_TRUE(screen.contains(panel.frameGeometry()))
-        << "the panel's frame " << describe(panel.frameGeometry()) << " leaves the screen " << describe(screen);
+    EXPECT_TRUE(screen.contains(panel.windowHandle()->frameGeometry()))
+        << "the panel's frame " << describe(panel.windowHandle()->frameGeometry()) << " leaves the screen "
+        << describe(screen);
 
     for (const Piece& piece : kPieces) {
         QWidget* widget = piece.find(&panel);

@@ -58,7 +58,8 @@ const Gesture kGestures[] = {
          // Press and release in one call: no time between them.
          xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"), QStringLiteral("1")});
      },
-     {0, 0}, 0},
+     {0, 0},
+     0},
     {"Drag", [](QPoint from) { xDrag(from, from + QPoint(-150, 20)); }, {-150, 20}, 20},
 };
 
@@ -100,9 +101,9 @@ TEST_P(PanelPointer, TheBackgroundMovesThePanelOnlyWhileItsButtonIsDown)
     ASSERT_TRUE(waitFor([&] { return panel.isActiveWindow(); }));
     // The manager has framed the panel; it stands away from the screen's edges,
     // which the manager makes sticky.
-    ASSERT_TRUE(waitFor([&] { return panel.frameGeometry() != panel.geometry(); }, 10s)) << "no frame";
-    panel.move(500, 60);
-    ASSERT_TRUE(waitFor([&] { return panel.frameGeometry().topLeft() == QPoint(500, 60); }, 5s));
+    ASSERT_TRUE(waitFor([&] { return !panel.windowHandle()->frameMargins().isNull(); }, 10s)) << "no frame";
+    panel.windowHandle()->setFramePosition(QPoint(500, 60));
+    ASSERT_TRUE(waitFor([&] { return panel.windowHandle()->framePosition() == QPoint(500, 60); }, 5s));
     const QPoint before = settledPosition(panel);
     const QPoint press = panel.mapToGlobal(kBackground);
 
@@ -121,8 +122,8 @@ TEST_P(PanelPointer, TheBackgroundMovesThePanelOnlyWhileItsButtonIsDown)
     }
     QTest::qWait(500);
     const QPoint after = serverPosition(panel);
-    EXPECT_EQ(after, moved) << gesture.name << ": the panel followed the pointer with no button down, to "
-                            << after.x() << "," << after.y();
+    EXPECT_EQ(after, moved) << gesture.name << ": the panel followed the pointer with no button down, to " << after.x()
+                            << "," << after.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, PanelPointer, ::testing::ValuesIn(kGestures),

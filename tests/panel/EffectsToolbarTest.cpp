@@ -137,7 +137,7 @@ TEST_F(EffectsToolbarTest, NarrowPanelKeepsTheSliderWholeAndDropsCaptionsFromThe
     ASSERT_NE(gainControl(&bar), nullptr);
     EXPECT_EQ(gainSlider(gainControl(&bar))->width(), MonitorGainControl::kSliderWidth);
     for (QWidget* item : std::initializer_list<QWidget*>{monitorToggle(&bar), gainControl(&bar), recordButton(&bar),
-                                                          retroButton(&bar), presetsButton(&bar), sourcesButton(&bar)}) {
+                                                         retroButton(&bar), presetsButton(&bar), sourcesButton(&bar)}) {
         EXPECT_EQ(item->width(), item->sizeHint().width()) << item->objectName().toStdString() << " is squeezed";
         EXPECT_LE(item->mapTo(&bar, QPoint(item->width(), 0)).x(), bar.width())
             << item->objectName().toStdString() << " runs past the row";

@@ -53,7 +53,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     // One panel per session: a later launch brings the running one forward
     // and ends before anything reaches the engine, so every request of the
     // engine is carried out once.
-    m_instance = new SessionInstance(center().connection(), [this] { showPanel(); }, this);
+    m_instance = new SessionInstance(
+        center().connection(), [this] { showPanel(); }, this);
     switch (m_instance->claim()) {
     case SessionInstance::Claim::first:
     case SessionInstance::Claim::noBus:  // said once below, with the requests

@@ -70,10 +70,10 @@ QRect FloatingPanel::fittedToArea(const QRect& geometry, const QMargins& frame, 
 
 QMargins FloatingPanel::frame() const
 {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    // The window's own answer: the widget learns of a frame only when the
+    // window moves, and a manager may frame it without moving it.
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
 std::optional<QRect> FloatingPanel::availableArea() const
@@ -172,9 +172,15 @@ void FloatingPanel::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    // No move yet: a press and release at the same instant (a touchpad tap)
-    // must not start one, since a window manager that takes over the pointer
-    // after the release has come would move the panel until the next click.
+    // A Wayland compositor starts a move only while the press's button is
+    // still down, and from where the press was: there it starts at once.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        if (QWindow* window = windowHandle(); window && window->startSystemMove())
+            return;
+    // Elsewhere no move yet: a press and release at the same instant (a
+    // touchpad tap) must not start one, since an X11 window manager that takes
+    // over the pointer after the release has come would move the panel until
+    // the next click.
     const QPoint global = event->globalPosition().toPoint();
     m_press = Press{global, global - frameGeometry().topLeft()};
 }

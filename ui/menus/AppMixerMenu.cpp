@@ -42,8 +42,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     auto* header = lwHStack(nullptr, 8);
     auto* titles = lwVStack(nullptr, 2);
     titles->addWidget(heading ? heading : new LWText(tr("App Mixer"), lwSerif(), LW::textPrimary));
-    titles->addWidget(
-        new LWText(tr("Ctrl+Alt+Up/Down adjusts the front app"), lwSystemFont(9), LW::textTertiary));
+    titles->addWidget(new LWText(tr("Ctrl+Alt+Up/Down adjusts the front app"), lwSystemFont(9), LW::textTertiary));
     header->addLayout(titles);
     lwFlexibleSpace(header);
     auto* muteLabel = new QWidget;

@@ -15,9 +15,9 @@ bool SessionInstance::own()
     QDBusConnectionInterface* names = m_bus.interface();
     if (!names)
         return false;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = names->registerService(
-        QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        names->registerService(QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
+                               QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
     return m_bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportScriptableSlots);
