@@ -3,11 +3,9 @@
 // tab headings and the status bar in sight; what does not fit scrolls. The
 // build runs these cases on small screens and at twice the scale (see
 // tests/live/CMakeLists.txt), where the panel's 760 points do not fit.
-#include "LiveTesting.h"
+#include "ManagedPanelTesting.h"
 
-#include "FakeEngine.h"
 #include "app/FloatingPanel.h"
-#include "engine/ApiClient.h"
 #include "kit/LWText.h"
 #include "panel/MixerView.h"
 
@@ -50,21 +48,7 @@ void PrintTo(const TabCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class PanelOnSmallScreen : public ::testing::TestWithParam<TabCase> {
-protected:
-    void SetUp() override
-    {
-        QString error;
-        if (!wm.start(error))
-            GTEST_SKIP() << error.toStdString();
-        engine.answerStatus(QStringLiteral("/meters"), 503);
-        ASSERT_TRUE(readEngineState(client));
-    }
-
-    WindowManager wm;
-    FakeEngine engine{0, true};
-    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
-};
+using PanelOnSmallScreen = ManagedPanelTest<TabCase>;
 
 TEST_P(PanelOnSmallScreen, OpensWholeOnTheScreenWithItsChromeInSightAndTheRestScrolling)
 {

@@ -2,11 +2,9 @@
 // real pointer input: a drag moves it and the move ends with the button's
 // release; a click whose press and release come at once, as a touchpad tap
 // does, moves nothing, however the pointer moves afterwards.
-#include "LiveTesting.h"
+#include "ManagedPanelTesting.h"
 
-#include "FakeEngine.h"
 #include "app/FloatingPanel.h"
-#include "engine/ApiClient.h"
 #include "panel/MixerView.h"
 
 #include <QRegularExpression>
@@ -63,21 +61,7 @@ const Gesture kGestures[] = {
     {"Drag", [](QPoint from) { xDrag(from, from + QPoint(-150, 20)); }, {-150, 20}, 20},
 };
 
-class PanelPointer : public ::testing::TestWithParam<Gesture> {
-protected:
-    void SetUp() override
-    {
-        QString error;
-        if (!wm.start(error))
-            GTEST_SKIP() << error.toStdString();
-        engine.answerStatus(QStringLiteral("/meters"), 503);
-        ASSERT_TRUE(readEngineState(client));
-    }
-
-    WindowManager wm;
-    FakeEngine engine{0, true};
-    ApiClient client{engine.baseURL(), ApiClient::Polling::Off};
-};
+using PanelPointer = ManagedPanelTest<Gesture>;
 
 // The panel's place once it has stopped moving.
 QPoint settledPosition(const QWidget& window)

@@ -1,8 +1,9 @@
 // One panel per session: HarmovaUI launched a second time while it runs shows
 // the running panel and ends, touching no engine, and the engine's requests
 // are carried out once. The programs are real processes on the test's X
-// server and session bus, each launch against an engine of its own, so an
-// engine that hears from the second launch tells on it.
+// server and on a session bus of the test's own (tests running side by side
+// share the other), each launch against an engine of its own, so an engine
+// that hears from the second launch tells on it.
 #include "LiveTesting.h"
 
 #include "FakeEngine.h"
@@ -32,8 +33,13 @@ class SingleInstance : public QObject, public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus";
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!m_bus.waitForStarted(5000))
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        ASSERT_TRUE(waitFor([&] { return m_bus.canReadLine(); })) << "dbus-daemon printed no address";
+        m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+        ASSERT_TRUE(bus().isConnected());
         ASSERT_TRUE(m_home.isValid());
         const QString apps = m_home.filePath(QStringLiteral("data/applications"));
         ASSERT_TRUE(QDir().mkpath(apps));
@@ -41,20 +47,24 @@ protected:
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Example Player\nExec=player\n");
         entry.close();
-        ASSERT_TRUE(QDBusConnection::sessionBus().connect(QString(), QString(), QStringLiteral("com.orvane.harmova"),
-                                                          kEffectResult, this, SLOT(onResult(QDBusMessage))));
+        ASSERT_TRUE(bus().connect(QString(), QString(), QStringLiteral("com.orvane.harmova"), kEffectResult, this,
+                                  SLOT(onResult(QDBusMessage))));
+    }
+
+    QDBusConnection bus() const
+    {
+        return QDBusConnection::connectToBus(m_busAddress, QStringLiteral("single-instance"));
     }
 
     void TearDown() override
     {
-        QDBusConnection::sessionBus().disconnect(QString(), QString(), QStringLiteral("com.orvane.harmova"),
-                                                 kEffectResult, this, SLOT(onResult(QDBusMessage)));
-        for (QProcess* process : {&m_second, &m_first})
+        for (QProcess* process : {&m_second, &m_first, &m_bus})
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
                 if (!process->waitForFinished(5000))
                     process->kill();
             }
+        QDBusConnection::disconnectFromBus(QStringLiteral("single-instance"));
     }
 
     void launch(QProcess& process, const FakeEngine& engine, const QStringList& arguments = {})
@@ -64,6 +74,7 @@ protected:
         env.insert(QStringLiteral("LUDWELL_DEMO_APPS"), QStringLiteral("org.example.player"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_home.path());
         process.start(kProgram, arguments);
@@ -75,9 +86,11 @@ protected:
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/orvane/harmova"),
                                                          QStringLiteral("com.orvane.harmova"), member);
         signal.setArguments(arguments);
-        ASSERT_TRUE(QDBusConnection::sessionBus().send(signal));
+        ASSERT_TRUE(bus().send(signal));
     }
 
+    QProcess m_bus;
+    QString m_busAddress;
     QTemporaryDir m_home;
     QProcess m_first;
     QProcess m_second;
@@ -97,7 +110,8 @@ TEST_F(SingleInstance, ASecondLaunchShowsTheRunningPanelAndEveryRequestIsServedO
     FakeEngine secondsEngine;
     launch(m_first, engine);
     ASSERT_TRUE(waitFor([] { return panelShown(); }, 20s)) << "the first launch shows no panel";
-    ASSERT_TRUE(waitFor([&] { return engine.count(QStringLiteral("/status")) > 0; }, 20s));
+    ASSERT_TRUE(waitFor([&] { return engine.count(QStringLiteral("/status")) > 0; }, 20s))
+        << "the first launch never asked its engine";
     send(QStringLiteral("hideUI"));
     ASSERT_TRUE(waitFor([] { return !panelShown(); }, 10s)) << "hideUI was not heard";
 
@@ -109,7 +123,9 @@ TEST_F(SingleInstance, ASecondLaunchShowsTheRunningPanelAndEveryRequestIsServedO
     EXPECT_TRUE(waitFor([] { return panelShown(); }, 10s)) << "the running panel was not shown";
 
     send(QStringLiteral("addAppEffect"), {QStringLiteral("org.example.player|Fathom Delay|CLAP")});
-    ASSERT_TRUE(waitFor([&] { return !m_results.isEmpty(); }, 20s)) << "no answer";
+    // The add waits for the engine to attach the application's route.
+    ASSERT_TRUE(waitFor([&] { return !m_results.isEmpty(); }, 40s))
+        << "no answer; the first launch said: " << m_first.readAllStandardError().toStdString();
     QTest::qWait(2000);  // time for a second answer, which must not come
     EXPECT_EQ(m_results, QStringList{QStringLiteral("added")});
     EXPECT_EQ(engine.count(QStringLiteral("/app-routes/plugin/add")), 1);
