@@ -159,6 +159,17 @@ double nearestDouble(const NumberText& n)
     return value;
 }
 
+// A literal of the JSON grammar within the range of long double, in its
+// parts. Every Double field, and every number that is no plain int64, is read
+// through this and nearestDouble, the one conversion.
+std::optional<NumberText> readableNumber(std::string_view literal)
+{
+    std::optional<NumberText> n = split(literal);
+    if (n && !fitsLongDouble(*n))
+        return std::nullopt;
+    return n;
+}
+
 // ---- Parsers ----------------------------------------------------------------
 
 // Replies up to this size share their thread's parser, which keeps the
@@ -406,16 +417,16 @@ bool JsonReader::visit(Value& value, Kind type, int depth, Sink& sink)
 
 std::optional<double> JsonReader::parseDouble(std::string_view literal)
 {
-    const std::optional<NumberText> n = split(literal);
-    if (!n || !fitsLongDouble(*n))
+    const std::optional<NumberText> n = readableNumber(literal);
+    if (!n)
         return std::nullopt;
     return nearestDouble(*n);
 }
 
 std::optional<JsonReader::Number> JsonReader::parseNumber(std::string_view literal)
 {
-    const std::optional<NumberText> n = split(literal);
-    if (!n || !fitsLongDouble(*n))
+    const std::optional<NumberText> n = readableNumber(literal);
+    if (!n)
         return std::nullopt;
     Number number;
     number.nearest = nearestDouble(*n);

@@ -2,8 +2,8 @@
 // decoding the engine's replies. simdjson checks the grammar and UTF-8 of what
 // is visited, so every value is visited exactly once, wanted or not; on top of
 // it the reader caps nesting and the number of values, decides a number's
-// whole value from its literal, and turns strings into QString without losing
-// a leading U+FEFF.
+// whole value and its double from its literal, and turns strings into QString
+// without losing a leading U+FEFF.
 // Threading: one reader per text; each thread keeps its own simdjson parser.
 #pragma once
 
@@ -81,7 +81,7 @@ public:
     // simdjson's int64 where it reads one, else decided from the literal; a
     // number that is no whole number within int64 gives no `out`. A double is
     // always converted from the literal, as `Number::nearest` is: simdjson's
-    // own conversion wraps on fractions of more than 19 digits.
+    // own conversion silently wraps on some fractions of 20 digits or more.
     bool wholeNumber(Value& value, std::optional<std::int64_t>& out);
     bool doubleNumber(Value& value, double& out);
 
