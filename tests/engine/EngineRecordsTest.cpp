@@ -11,8 +11,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -291,7 +291,8 @@ const QByteArray routes = "{\"routes\":[" + route + "],\"all_muted\":false}";
 const QByteArray meters = R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":0,"post_r":0}]})";
 
 const DoubleSlot doubleSlots[] = {
-    slot<EngineStatus>("status_sample_rate", status(), "sample_rate", [](const EngineStatus& s) { return s.sampleRate; }),
+    slot<EngineStatus>("status_sample_rate", status(), "sample_rate",
+                       [](const EngineStatus& s) { return s.sampleRate; }),
     slot<EngineStatus>("status_monitor_gain_db", status(), "monitor_gain_db",
                        [](const EngineStatus& s) { return s.monitorGainDb; }),
     slot<EngineStatus>("status_tempo_bpm", status(), "tempo_bpm", [](const EngineStatus& s) { return s.tempoBpm; }),

@@ -343,12 +343,12 @@ TEST(JsonReading, ALiteralAloneIsJudgedByItsOwnBytes)
         bool accepted;
     };
     const Row rows[] = {
-        {"false1", false, false}, {"falsex", false, false},     {"nullx ", std::nullopt, false},
-        {"null1\t", std::nullopt, false}, {"null1", std::nullopt, false}, {"true1", true, false},
-        {"false  ", false, true},  {"true   ", true, true},     {"null ", std::nullopt, true},
-        {"\t\r\nnull", std::nullopt, true}, {"true", true, true},  {"false\n", false, true},
+        {"false1", false, false},           {"falsex", false, false},       {"nullx ", std::nullopt, false},
+        {"null1\t", std::nullopt, false},   {"null1", std::nullopt, false}, {"true1", true, false},
+        {"false  ", false, true},           {"true   ", true, true},        {"null ", std::nullopt, true},
+        {"\t\r\nnull", std::nullopt, true}, {"true", true, true},           {"false\n", false, true},
     };
-    for (const std::string before : {R"(["uuuuuuuuu"])", "[1,     2]"}) {
+    for (const char* before : {R"(["uuuuuuuuu"])", "[1,     2]"}) {
         for (const Row& row : rows) {
             EXPECT_EQ(referenceAccepts(row.text), row.accepted) << row.text << ": the reference judges otherwise";
             ASSERT_TRUE(parses(before)) << before;
