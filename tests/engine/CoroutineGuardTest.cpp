@@ -85,37 +85,44 @@ QCoro::Task<> parentOf(QCoro::Task<int> child, Trace& trace)
     trace.parentSaw = co_await child;
 }
 
+// The owner's coroutine, awaited by its caller, suspended on an operation
+// the test completes.
+struct Suspended {
+    Trace trace;
+    Pending pending;
+    std::unique_ptr<Owner> owner = std::make_unique<Owner>(trace);
+
+    Suspended()
+    {
+        parentOf(owner->readThrough([this] { return pending.result(); }), trace);
+    }
+};
+
 }  // namespace
 
 TEST(CoroutineGuard, WhileTheOwnerLivesTheCoroutineGoesOnWithTheResult)
 {
-    Trace trace;
-    Pending pending;
-    auto owner = std::make_unique<Owner>(trace);
-    parentOf(owner->readThrough([&pending] { return pending.result(); }), trace);
-    ASSERT_TRUE(pending.isAwaited());
-    pending.complete(41);
-    EXPECT_EQ(trace.ranAfterAwait, 1);
-    EXPECT_EQ(trace.valueSeen, 42);
-    EXPECT_EQ(trace.parentSaw, 42);
-    EXPECT_EQ(trace.framesEnded, 2);
+    Suspended s;
+    ASSERT_TRUE(s.pending.isAwaited());
+    s.pending.complete(41);
+    EXPECT_EQ(s.trace.ranAfterAwait, 1);
+    EXPECT_EQ(s.trace.valueSeen, 42);
+    EXPECT_EQ(s.trace.parentSaw, 42);
+    EXPECT_EQ(s.trace.framesEnded, 2);
 }
 
 TEST(CoroutineGuard, AnOwnerDestroyedWhileSuspendedEndsTheCoroutineAndItsCallerUnresumed)
 {
-    Trace trace;
-    Pending pending;
-    auto owner = std::make_unique<Owner>(trace);
-    parentOf(owner->readThrough([&pending] { return pending.result(); }), trace);
-    ASSERT_TRUE(pending.isAwaited());
-    owner.reset();
-    EXPECT_EQ(trace.framesEnded, 0) << "a suspended coroutine is ended only when its operation completes";
+    Suspended s;
+    ASSERT_TRUE(s.pending.isAwaited());
+    s.owner.reset();
+    EXPECT_EQ(s.trace.framesEnded, 0) << "a suspended coroutine is ended only when its operation completes";
 
     // The operation completing later is safe, and nothing after either await runs.
-    pending.complete(41);
-    EXPECT_EQ(trace.ranAfterAwait, 0);
-    EXPECT_EQ(trace.parentSaw, 0);
-    EXPECT_EQ(trace.framesEnded, 2) << "both frames are freed, none left suspended";
+    s.pending.complete(41);
+    EXPECT_EQ(s.trace.ranAfterAwait, 0);
+    EXPECT_EQ(s.trace.parentSaw, 0);
+    EXPECT_EQ(s.trace.framesEnded, 2) << "both frames are freed, none left suspended";
 }
 
 TEST(CoroutineGuard, AnOwnerDestroyedByTheOperationItselfEndsTheCoroutine)
