@@ -92,11 +92,9 @@ void AppDelegate::showPanel()
 {
     if (!m_window) {
         m_window = new FloatingPanel(new MixerView(std::nullopt));
-        QPointer<AppDelegate> self(this);
-        NotificationCenter::defaultCenter().addObserver(MainTab::changed, this, [self](const QVariant& object) {
-            if (self)
-                self->mainTabChanged(object);
-        });
+        // The delegate is the observer's context: the observer ends with it.
+        NotificationCenter::defaultCenter().addObserver(MainTab::changed, this,
+                                                        [this](const QVariant& object) { mainTabChanged(object); });
     }
     m_window->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
