@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <utility>
+
 namespace {
 
 QJsonArray integers(const QList<std::int64_t>& values)
@@ -39,19 +41,15 @@ void insertFormat(QJsonObject& body, const std::optional<QString>& format)
 QCoro::Task<bool> ApiClient::change(QString path, QJsonObject body, unsigned then, QString method)
 {
     const bool ok = co_await guard(this)(post(path, body, method));
-    // Fixed order: a plug-in list before the racks that count it, the status last.
-    if (then & RereadPlugins)
-        co_await guard(this)(readPlugins());
-    if (then & RereadRacks)
-        co_await guard(this)(readRacks());
-    if (then & RereadStatus)
-        co_await guard(this)(fetchStatus());
-    if (then & RereadRoutes)
-        co_await guard(this)(fetchAppRoutes());
-    if (then & RereadPresets)
-        co_await guard(this)(readPresets());
-    if (then & RereadOutputPriority)
-        co_await guard(this)(fetchOutputPriority());
+    // Fixed order: a plug-in list before the racks that count it, then the status.
+    static const std::pair<Reread, QCoro::Task<> (ApiClient::*)()> rereads[] = {
+        {RereadPlugins, &ApiClient::readPlugins}, {RereadRacks, &ApiClient::readRacks},
+        {RereadStatus, &ApiClient::fetchStatus},  {RereadRoutes, &ApiClient::fetchAppRoutes},
+        {RereadPresets, &ApiClient::readPresets}, {RereadOutputPriority, &ApiClient::fetchOutputPriority},
+    };
+    for (const auto& [bit, reread] : rereads)
+        if (then & bit)
+            co_await guard(this)((this->*reread)());
     co_return ok;
 }
 
