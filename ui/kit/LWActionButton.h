@@ -24,7 +24,6 @@ public:
     void setSymbol(const QString& icon);
     void setLabel(const QString& label);
     void setActive(bool active);
-    void setIconColor(std::optional<QColor> iconColor);
 
     QString symbol() const { return m_icon; }
     QString labelText() const { return m_label; }
@@ -34,7 +33,6 @@ private:
     QString m_icon;
     QString m_label;
     bool m_active;
-    std::optional<QColor> m_iconColor;
     std::function<void()> m_action;
     LWAction* m_view;
 };
