@@ -3,6 +3,7 @@
 // whether the engine accepts, answers 204, refuses with garbage, or is gone.
 #include "FakeEngine.h"
 #include "engine/ApiClient.h"
+#include "support/PlayerApp.h"
 
 #include <QCoroTask>
 
@@ -35,16 +36,6 @@ const char* engineName(Engine e)
         return "Unreachable";
     }
     return "?";
-}
-
-RunningApp player()
-{
-    RunningApp app;
-    app.pid = 4242;
-    app.pids = {4242, 4243};
-    app.name = QStringLiteral("Player");
-    app.bundleId = QStringLiteral("org.example.Player");
-    return app;
 }
 
 struct ChangeCase {

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -29,17 +28,24 @@ struct Outcome {
     bool finished = false;
     bool succeeded = false;
     qint64 elapsedMs = 0;
+    bool ended = false;  // the waiting coroutine's frame is gone, finished or not
+};
+
+// Marks its coroutine's end, however the coroutine ends.
+struct EndMark {
+    Outcome& outcome;
+    ~EndMark() { outcome.ended = true; }
 };
 
 // One status read of the client's; it succeeded when the client holds a status
-// afterwards (a client destroyed meanwhile counts as a failure).
+// afterwards. A client destroyed meanwhile ends it unfinished.
 QCoro::Task<> readStatus(ApiClient& client, Outcome& outcome)
 {
+    const EndMark mark{outcome};
     QElapsedTimer clock;
     clock.start();
-    const QPointer<ApiClient> alive(&client);
     co_await client.fetchStatus();
-    outcome = {true, alive && alive->status().has_value(), clock.elapsed()};
+    outcome = {true, client.status().has_value(), clock.elapsed()};
 }
 
 QCoro::Task<> postTo(EngineTransport& transport, QString path, QJsonObject body, QString method, Outcome& outcome)
@@ -136,7 +142,7 @@ TEST(ApiClientCore, EveryAssignmentNotifiesAndObserversSeeTheNewValue)
 }
 
 // The full refresh re-reads the available plug-ins every second; decoding
-// thousands of unchanged entries each time once took a sixth of the panel's time.
+// thousands of unchanged entries each time would cost a sixth of the panel's time.
 TEST(ApiClientCore, AnUnchangedReplyIsNotDecodedAgainButStillNotifies)
 {
     FakeEngine engine;
@@ -383,19 +389,22 @@ TEST(ApiClientCore, HungEngineReadsEndAfterThreeSecondsChangesAfterFive)
     EXPECT_TRUE(FakeEngine::waitUntil([&] { return client.isConnected(); }, 1500ms));
 }
 
-TEST(ApiClientCore, DestroyingTheClientWithRequestsInFlightIsSafe)
+TEST(ApiClientCore, DestroyingTheClientWithRequestsInFlightEndsItsOperationsUntouched)
 {
     FakeEngine engine;
     engine.hold("*");
     Outcome outcome;
-    {
-        ApiClient client(engine.baseURL());
-        readStatus(client, outcome);
-        FakeEngine::waitUntil([&] { return engine.held() >= 5; }, 2s);
-    }
-    // The waiting read resumes afterwards with a failure.
-    ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.finished; }, 1s));
-    EXPECT_FALSE(outcome.succeeded);
+    // On the heap, so that a touch of the destroyed client is a use after
+    // free the sanitized build reports. Polling: the full refresh, the meter
+    // and route reads are in flight beside the read awaited here.
+    auto client = std::make_unique<ApiClient>(engine.baseURL());
+    readStatus(*client, outcome);
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() >= 5; }, 2s));
+    client.reset();
+    // The destroyed transport fails the held requests from the event loop;
+    // the client's operations, and the caller awaiting one, end there.
+    ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.ended; }, 1s));
+    EXPECT_FALSE(outcome.finished) << "nothing after the caller's await ran";
     engine.release();
 }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QRegularExpression>
+
+#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <string>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -254,6 +258,106 @@ TEST(DecodedValues, StringsKeepALeadingZeroWidthNoBreakSpace)
     ASSERT_TRUE(withStatus);
     EXPECT_EQ(withStatus->status.toStdU16String(), u"\uFEFFRunning");
 }
+
+// Every Double field of every record holds the double nearest to the literal,
+// bit for bit, however many digits the engine wrote: engines that print with
+// "%.20f" or write a double's full decimal expansion send fractions whose
+// digits after "0." are worth more than 64 bits.
+struct DoubleSlot {
+    const char* name;
+    // Decodes a valid reply whose field holds `literal`; nothing when it fails.
+    std::function<std::optional<double>(const QByteArray& literal)> decode;
+};
+
+// `body` with the value of "key" replaced by `literal`.
+QByteArray withValue(QByteArray body, const char* key, const QByteArray& literal)
+{
+    const QRegularExpression value(QStringLiteral("\"%1\":[^,}]*").arg(QLatin1String(key)));
+    return QString::fromUtf8(body).replace(value, QStringLiteral("\"%1\":%2").arg(key, literal)).toUtf8();
+}
+
+template<typename T, typename Get> DoubleSlot slot(const char* name, QByteArray body, const char* key, Get get)
+{
+    return {name, [=](const QByteArray& literal) -> std::optional<double> {
+                const QByteArray reply = withValue(body, key, literal);
+                if (!reply.contains(literal))
+                    return std::nullopt;  // the fixture lost its key
+                const std::optional<T> decoded = decodeReply<T>(reply);
+                return decoded ? std::optional(get(*decoded)) : std::nullopt;
+            }};
+}
+
+const QByteArray routes = "{\"routes\":[" + route + "],\"all_muted\":false}";
+const QByteArray meters = R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":0,"post_r":0}]})";
+
+const DoubleSlot doubleSlots[] = {
+    slot<EngineStatus>("status_sample_rate", status(), "sample_rate",
+                       [](const EngineStatus& s) { return s.sampleRate; }),
+    slot<EngineStatus>("status_monitor_gain_db", status(), "monitor_gain_db",
+                       [](const EngineStatus& s) { return s.monitorGainDb; }),
+    slot<EngineStatus>("status_tempo_bpm", status(), "tempo_bpm", [](const EngineStatus& s) { return s.tempoBpm; }),
+    slot<EngineStatus>("scan_progress", status("scan", scanOk), "progress",
+                       [](const EngineStatus& s) { return s.scan.value().progress; }),
+    slot<QList<RackInfo>>("rack_input_gain_db", "[" + rack + "]", "input_gain_db",
+                          [](const QList<RackInfo>& r) { return r.at(0).inputGainDb; }),
+    slot<QList<RackInfo>>("rack_output_gain_db", "[" + rack + "]", "output_gain_db",
+                          [](const QList<RackInfo>& r) { return r.at(0).outputGainDb; }),
+    slot<MeterData>("meter_pre_l", meters, "pre_l", [](const MeterData& m) { return m.racks.at(0).preL; }),
+    slot<MeterData>("meter_pre_r", meters, "pre_r", [](const MeterData& m) { return m.racks.at(0).preR; }),
+    slot<MeterData>("meter_post_l", meters, "post_l", [](const MeterData& m) { return m.racks.at(0).postL; }),
+    slot<MeterData>("meter_post_r", meters, "post_r", [](const MeterData& m) { return m.racks.at(0).postR; }),
+    slot<AppRoutesResponse>("route_volume", routes, "volume",
+                            [](const AppRoutesResponse& r) { return r.routes.at(0).volume; }),
+    slot<AppRoutesResponse>("route_meter_l", routes, "meter_l",
+                            [](const AppRoutesResponse& r) { return r.routes.at(0).meterL; }),
+    slot<AppRoutesResponse>("route_meter_r", routes, "meter_r",
+                            [](const AppRoutesResponse& r) { return r.routes.at(0).meterR; }),
+};
+
+struct LongFraction {
+    const char* name;
+    const char* literal;
+};
+
+const LongFraction longFractions[] = {
+    {"three_quarters_printed_with_20_places", "0.75000000000000000000"},
+    {"nearly_one_printed_with_20_places", "0.99999999999999999999"},
+    {"negative_nearly_one", "-0.99999999999999999999"},
+    {"zeros_then_20_digits", "0.0000000000000000098765432109876543210"},
+    {"expansion_of_one_tenth", "0.1000000000000000055511151231257827"},
+    {"meter_level_of_25_digits", "0.3668407275868217275868218"},
+    {"fraction_then_exponent", "0.75000000000000000000e2"},
+};
+
+void PrintTo(const DoubleSlot& slot, std::ostream* os)
+{
+    *os << slot.name;
+}
+
+void PrintTo(const LongFraction& fraction, std::ostream* os)
+{
+    *os << fraction.literal;
+}
+
+class LongFractions : public testing::TestWithParam<std::tuple<DoubleSlot, LongFraction>> {};
+
+TEST_P(LongFractions, ReadToTheLastBit)
+{
+    const auto& [slot, fraction] = GetParam();
+    // The expected bits come from nlohmann-json's own conversion of the
+    // literal (strtod), not from the one the reader uses.
+    const double expected = nlohmann::json::parse(fraction.literal).get<double>();
+    const std::optional<double> decoded = slot.decode(fraction.literal);
+    ASSERT_TRUE(decoded) << slot.name << " " << fraction.literal;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*decoded), std::bit_cast<std::uint64_t>(expected))
+        << fraction.literal << " read as " << *decoded << ", not " << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDoubleField, LongFractions,
+                         testing::Combine(testing::ValuesIn(doubleSlots), testing::ValuesIn(longFractions)),
+                         [](const testing::TestParamInfo<LongFractions::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 // The sign of a negative zero survives however it is written.
 TEST(DecodedValues, NegativeZeroKeepsItsSign)

@@ -5,6 +5,7 @@
 #include "MisbehavingEngine.h"
 #include "engine/ApiClient.h"
 #include "engine/EngineTransport.h"
+#include "support/PlayerApp.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -16,16 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-RunningApp player()
-{
-    RunningApp app;
-    app.pid = 4242;
-    app.pids = {4242};
-    app.name = QStringLiteral("Player");
-    app.bundleId = QStringLiteral("org.example.Player");
-    return app;
-}
 
 struct OnceCase {
     const char* name;

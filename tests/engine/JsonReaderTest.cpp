@@ -332,6 +332,36 @@ TEST(JsonReading, ANulByteIsNoEndOfTheText)
     EXPECT_TRUE(parses("{\"a\":\"\\u0000\"}"));
 }
 
+// A literal alone is judged by its own bytes: neither what follows it in the
+// text nor what an earlier text left in the reader's reused buffer counts.
+// Each literal is read right after texts that leave such bytes behind.
+TEST(JsonReading, ALiteralAloneIsJudgedByItsOwnBytes)
+{
+    struct Row {
+        const char* text;
+        std::optional<bool> value;  // true/false; nothing for null
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"false1", false, false},           {"falsex", false, false},       {"nullx ", std::nullopt, false},
+        {"null1\t", std::nullopt, false},   {"null1", std::nullopt, false}, {"true1", true, false},
+        {"false  ", false, true},           {"true   ", true, true},        {"null ", std::nullopt, true},
+        {"\t\r\nnull", std::nullopt, true}, {"true", true, true},           {"false\n", false, true},
+    };
+    for (const char* before : {R"(["uuuuuuuuu"])", "[1,     2]"}) {
+        for (const Row& row : rows) {
+            EXPECT_EQ(referenceAccepts(row.text), row.accepted) << row.text << ": the reference judges otherwise";
+            ASSERT_TRUE(parses(before)) << before;
+            const auto value = parse(row.text);
+            EXPECT_EQ(value.has_value(), row.accepted) << "'" << row.text << "' after " << before;
+            if (value && row.accepted) {
+                EXPECT_EQ(value->isNull(), !row.value) << row.text;
+                EXPECT_EQ(value->toBool(), row.value) << row.text;
+            }
+        }
+    }
+}
+
 TEST(JsonReading, StringsDecodeToTheCharactersTheyStandFor)
 {
     struct Row {

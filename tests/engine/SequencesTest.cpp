@@ -3,6 +3,7 @@
 // publishes on the way, and that every sequence ends on any engine.
 #include "FakeEngine.h"
 #include "engine/ApiClient.h"
+#include "support/PlayerApp.h"
 
 #include <QCoroTask>
 
@@ -17,20 +18,9 @@ namespace {
 const ApiClient::Pauses kShortPauses{1ms, 20ms, 2ms};
 // Qt's ordinary timers may fire up to 5% early.
 constexpr double kTimerSlack = 0.95;
-const QString kPlayerId = QStringLiteral("org.example.Player");
 const QString kNotPlayed =
     QStringLiteral("Player has not played any audio yet. Play something in it, then add the effect.");
 const QString kNotLoaded = QStringLiteral("Delay could not be loaded.");
-
-RunningApp player()
-{
-    RunningApp app;
-    app.pid = 4242;
-    app.pids = {4242, 4243};
-    app.name = QStringLiteral("Player");
-    app.bundleId = kPlayerId;
-    return app;
-}
 
 AvailablePlugin delay()
 {

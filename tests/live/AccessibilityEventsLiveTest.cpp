@@ -2,6 +2,7 @@
 // server where Qt's bridge is there to be told: the tab that changes, the
 // pop-up that opens (a window the reader enters through its control), a
 // value that moves with its readout, and the connection dot going offline.
+#include "support/FindChild.h"
 #include "support/ViewTesting.h"
 
 #include "menus/SettingsMenu.h"
@@ -151,7 +152,7 @@ TEST_F(AccessibilityEventsLive, TheTabChangeAMovedValueGoingOfflineAndAnOpenedPo
 
     auto* tempo = [&]() -> QAbstractSlider* {
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* slider = window->findChild<QAbstractSlider*>(QStringLiteral("tempoSlider")))
+            if (auto* slider = childIfAny<QAbstractSlider>(window, "tempoSlider"))
                 return slider;
         return nullptr;
     }();

@@ -10,6 +10,7 @@
 #include "app/FloatingPanel.h"
 #include "engine/ApiClient.h"
 #include "panel/MixerView.h"
+#include "support/FindChild.h"
 #include "support/TestPaths.h"
 
 #include <QCoroTask>
@@ -35,7 +36,7 @@ void PrintTo(const Anchor& anchor, std::ostream* out)
 QWidget* firstAppRowOutput(QWidget* panel)
 {
     QWidget* button = nullptr;
-    waitFor([&] { return (button = panel->findChild<QWidget*>(QStringLiteral("outputMenuButton"))) != nullptr; });
+    waitFor([&] { return (button = childIfAny<QWidget>(panel, "outputMenuButton")) != nullptr; });
     return button;
 }
 
@@ -46,7 +47,7 @@ QWidget* preferredOutputsAdd(QWidget* panel)
     if (!waitFor([] { return QApplication::activePopupWidget() != nullptr; }))
         return nullptr;
     QTest::qWait(300);  // the settings settle before their control is measured
-    return QApplication::activePopupWidget()->findChild<QWidget*>(QStringLiteral("priorityAdd"));
+    return child<QWidget>(QApplication::activePopupWidget(), "priorityAdd");
 }
 
 const Anchor kAnchors[] = {

@@ -129,7 +129,7 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     present(settings);
     ASSERT_TRUE(eventually([&] { return priorityRead.count() > 0; }));
     image = render(settings, "settings");
-    EXPECT_TRUE(drawnOver(image, &settings, settings.findChild<QWidget*>("tempoSlider"), LW::copper, 8));
+    EXPECT_TRUE(drawnOver(image, &settings, child<QWidget>(&settings, "tempoSlider"), LW::copper, 8));
     const auto outputs = settings.findChildren<SettingsPriorityRow*>();
     EXPECT_EQ(outputs.size(), 2);
     for (SettingsPriorityRow* row : outputs)
@@ -139,7 +139,7 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     PresetsMenu presets(demoClient, nullptr);
     present(presets);
     image = render(presets, "presets");
-    const auto presetNames = presets.findChildren<LWText*>("presetName");
+    const auto presetNames = childrenNamed<LWText>(&presets, "presetName");
     EXPECT_EQ(presetNames.size(), 3);
     for (LWText* name : presetNames)
         EXPECT_TRUE(drawnOver(image, &presets, name, name->color(), 40)) << name->text().toStdString();
@@ -155,7 +155,7 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     const auto tapped =
         std::find_if(sourceRows.begin(), sourceRows.end(), [](auto* row) { return row->pid() == 4211; });
     ASSERT_NE(tapped, sourceRows.end());
-    auto* tick = (*tapped)->findChild<QWidget*>("checkmark");
+    auto* tick = child<QWidget>(*tapped, "checkmark");
     ASSERT_NE(tick, nullptr);
     const QRect tickInRow = areaOf(*tapped, tick);
     const auto copperish = [](const QColor& pixel) {
@@ -173,7 +173,7 @@ TEST_F(MenuRenderTest, EveryMenuDrawsAtTwiceItsSize)
     bar.resize(picker.sizeHint().width() + 20, 46);
     present(bar);
     image = render(picker, "device-picker");
-    auto* caption = picker.findChild<LWText*>("deviceCaption");
+    auto* caption = child<LWText>(&picker, "deviceCaption");
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(drawnOver(image, &picker, caption, caption->color(), 40));
     click(&picker);

@@ -199,8 +199,9 @@ TEST(PluginPickerView, EachRowShowsItsSymbolNameMakerAndBadge)
         EXPECT_EQ(model.index(c.row, 0).data(c.role).toString(), c.shown) << c.why;
 }
 
-// A picker created while the client already holds the list once drew its rows
-// squeezed (24 and 4 points instead of their natural height) and did not scroll.
+// A picker created while the client already holds the list shows its rows at
+// their natural height (not squeezed to a few points) and scrolls when they
+// do not all fit.
 TEST(PluginPickerView, RowsKeepTheirNaturalHeightAndTheListScrolls)
 {
     for (const int count : {12, 72}) {

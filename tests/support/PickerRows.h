@@ -3,6 +3,7 @@
 #pragma once
 
 #include "racks/PluginListModel.h"
+#include "support/FindChild.h"
 
 #include <QListView>
 #include <QStringList>
@@ -10,7 +11,7 @@
 
 inline QListView* pickerList(const QWidget* picker)
 {
-    return picker->findChild<QListView*>(QStringLiteral("pluginList"));
+    return childIfAny<QListView>(picker, "pluginList");
 }
 
 // One role of every row shown, top to bottom (the name by default).

@@ -8,6 +8,7 @@
 #include "panel/NotificationCenter.h"
 
 #include "engine/ApiClient.h"
+#include "engine/CoroutineGuard.h"
 #include "engine/RouteSettings.h"
 #include "engine/RunningAppList.h"
 #include "panel/MixerView.h"
@@ -110,11 +111,9 @@ void AppDelegate::showPanel()
 {
     if (!m_window) {
         m_window = new FloatingPanel(new MixerView(std::nullopt));
-        QPointer<AppDelegate> self(this);
-        NotificationCenter::defaultCenter().addObserver(MainTab::changed, this, [self](const QVariant& object) {
-            if (self)
-                self->mainTabChanged(object);
-        });
+        // The delegate is the observer's context: the observer ends with it.
+        NotificationCenter::defaultCenter().addObserver(MainTab::changed, this,
+                                                        [this](const QVariant& object) { mainTabChanged(object); });
     }
     m_window->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -192,11 +191,8 @@ void AppDelegate::handleQuitUI(const std::optional<QString>&)
 QCoro::Task<> AppDelegate::addAppEffect(QString bundleId, QString pluginName, QString format)
 {
     // The shared client lives as long as the process; the delegate may not.
-    QPointer<AppDelegate> self(this);
     ApiClient& client = ApiClient::shared();
-    co_await client.fetchAvailablePlugins();
-    if (!self)
-        co_return;
+    co_await guard(this)(client.fetchAvailablePlugins());
 
     std::optional<RunningApp> app;
     const QList<RunningApp> running = RunningAppList::runningApps();
@@ -224,9 +220,7 @@ QCoro::Task<> AppDelegate::addAppEffect(QString bundleId, QString pluginName, QS
     // output, volume and mute; a new one starts with the defaults.
     const RouteSettings route = routeSettingsFor(client.appRoutes(), app->bundleId);
     const std::optional<QString> message =
-        co_await client.addAppEffect(*app, *plugin, route.outputUID, route.volume, route.muted);
-    if (!self)
-        co_return;
+        co_await guard(this)(client.addAppEffect(*app, *plugin, route.outputUID, route.volume, route.muted));
     reply(message ? *message : QStringLiteral("added"));
 }
 

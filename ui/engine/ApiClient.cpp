@@ -122,15 +122,11 @@ void ApiClient::refreshAll()
 
 QCoro::Task<> ApiClient::runFullRefresh()
 {
-    QPointer<ApiClient> self(this);
     // One after the other, in this order.
     for (const auto read : {&ApiClient::fetchStatus, &ApiClient::readRacks, &ApiClient::readPlugins,
                             &ApiClient::readDevices, &ApiClient::fetchAppRoutes, &ApiClient::fetchOutputPriority,
-                            &ApiClient::fetchAvailablePlugins, &ApiClient::readPresets}) {
-        co_await (this->*read)();
-        if (!self)
-            co_return;
-    }
+                            &ApiClient::fetchAvailablePlugins, &ApiClient::readPresets})
+        co_await guard(this)((this->*read)());
 }
 
 QCoro::Task<> ApiClient::pollMeters()
@@ -145,10 +141,7 @@ QCoro::Task<> ApiClient::fetchStatus()
 
 QCoro::Task<std::optional<EngineStatus>> ApiClient::readStatus()
 {
-    QPointer<ApiClient> self(this);
-    const std::optional<EngineStatus> status = co_await get<EngineStatus>(QStringLiteral("/status"));
-    if (!self)
-        co_return std::nullopt;
+    const std::optional<EngineStatus> status = co_await guard(this)(get<EngineStatus>(QStringLiteral("/status")));
     publish(m_status, status, &ApiClient::statusChanged);
     publish(m_isConnected, status.has_value(), &ApiClient::isConnectedChanged);
     co_return status;
@@ -156,9 +149,9 @@ QCoro::Task<std::optional<EngineStatus>> ApiClient::readStatus()
 
 QCoro::Task<> ApiClient::fetchAppRoutes()
 {
-    QPointer<ApiClient> self(this);
-    const std::optional<AppRoutesResponse> reply = co_await get<AppRoutesResponse>(QStringLiteral("/app-routes"));
-    if (!self || !reply)
+    const std::optional<AppRoutesResponse> reply =
+        co_await guard(this)(get<AppRoutesResponse>(QStringLiteral("/app-routes")));
+    if (!reply)
         co_return;
     publish(m_appRoutes, reply->routes, &ApiClient::appRoutesChanged);
     publish(m_allAppRoutesMuted, reply->allMuted, &ApiClient::allAppRoutesMutedChanged);

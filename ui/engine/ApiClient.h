@@ -7,6 +7,7 @@
 // then emits its change signal, whether or not the value changed.
 #pragma once
 
+#include "engine/CoroutineGuard.h"
 #include "engine/EngineRecords.h"
 #include "engine/EngineTransport.h"
 #include "engine/RunningApp.h"
@@ -162,8 +163,7 @@ private:
     QCoro::Task<> runScanPoll();
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // One pass of the add-effect sequence: the route pause, then a route read.
-    // False when the client was destroyed meanwhile.
-    QCoro::Task<bool> routePass();
+    QCoro::Task<> routePass();
 
     // Stores a published property, then emits its change signal.
     template<typename T> void publish(T& property, std::type_identity_t<T> value, void (ApiClient::*changed)())
@@ -176,9 +176,8 @@ private:
     template<typename Reply, typename T, typename Pick = std::identity>
     QCoro::Task<> readAndPublish(QString path, T& property, void (ApiClient::*changed)(), Pick pick = {})
     {
-        QPointer<ApiClient> self(this);
-        const std::optional<Reply> reply = co_await get<Reply>(std::move(path));
-        if (self && reply)
+        const std::optional<Reply> reply = co_await guard(this)(get<Reply>(std::move(path)));
+        if (reply)
             publish(property, pick(*reply), changed);
     }
 

@@ -3,11 +3,13 @@
 // (whatever the outcome, unless noted) so the published copies show the
 // engine's own state rather than a local guess.
 //
-// The client may be destroyed while a request is in flight (tests do that);
-// each step checks it is still there before touching it.
+// The client may be destroyed while a request is in flight (tests do that):
+// every step after a request is guarded by the client's life.
 #include "engine/ApiClient.h"
 
 #include <QJsonArray>
+
+#include <utility>
 
 namespace {
 
@@ -38,21 +40,16 @@ void insertFormat(QJsonObject& body, const std::optional<QString>& format)
 
 QCoro::Task<bool> ApiClient::change(QString path, QJsonObject body, unsigned then, QString method)
 {
-    QPointer<ApiClient> self(this);
-    const bool ok = co_await post(path, body, method);
-    // Fixed order: a plug-in list before the racks that count it, the status last.
-    if (self && (then & RereadPlugins))
-        co_await readPlugins();
-    if (self && (then & RereadRacks))
-        co_await readRacks();
-    if (self && (then & RereadStatus))
-        co_await fetchStatus();
-    if (self && (then & RereadRoutes))
-        co_await fetchAppRoutes();
-    if (self && (then & RereadPresets))
-        co_await readPresets();
-    if (self && (then & RereadOutputPriority))
-        co_await fetchOutputPriority();
+    const bool ok = co_await guard(this)(post(path, body, method));
+    // Fixed order: a plug-in list before the racks that count it, then the status.
+    static const std::pair<Reread, QCoro::Task<> (ApiClient::*)()> rereads[] = {
+        {RereadPlugins, &ApiClient::readPlugins}, {RereadRacks, &ApiClient::readRacks},
+        {RereadStatus, &ApiClient::fetchStatus},  {RereadRoutes, &ApiClient::fetchAppRoutes},
+        {RereadPresets, &ApiClient::readPresets}, {RereadOutputPriority, &ApiClient::fetchOutputPriority},
+    };
+    for (const auto& [bit, reread] : rereads)
+        if (then & bit)
+            co_await guard(this)((this->*reread)());
     co_return ok;
 }
 
@@ -185,7 +182,6 @@ QCoro::Task<> ApiClient::openPermissions()
 
 QCoro::Task<> ApiClient::setAppRoute(RunningApp app, QString outputUID, double volume, bool muted)
 {
-    QPointer<ApiClient> self(this);
     const QJsonObject body{{QStringLiteral("bundle_id"), app.bundleId},
                            {QStringLiteral("name"), app.name},
                            {QStringLiteral("pid"), qint64(app.pid)},
@@ -193,9 +189,9 @@ QCoro::Task<> ApiClient::setAppRoute(RunningApp app, QString outputUID, double v
                            {QStringLiteral("output_uid"), outputUID},
                            {QStringLiteral("volume"), volume},
                            {QStringLiteral("muted"), muted}};
-    const bool ok = co_await change(QStringLiteral("/app-routes/set"), body, RereadNothing);
+    const bool ok = co_await guard(this)(change(QStringLiteral("/app-routes/set"), body, RereadNothing));
     // A refused route changes nothing worth re-reading; the route poll runs anyway.
-    if (self && ok)
+    if (ok)
         co_await fetchAppRoutes();
 }
 

@@ -13,20 +13,15 @@ constexpr int kScanStatusReads = 180;
 
 }  // namespace
 
-QCoro::Task<bool> ApiClient::routePass()
+QCoro::Task<> ApiClient::routePass()
 {
-    QPointer<ApiClient> self(this);
-    co_await pause(m_pauses.routePass);
-    if (!self)
-        co_return false;
+    co_await guard(this)(pause(m_pauses.routePass));
     co_await fetchAppRoutes();
-    co_return !self.isNull();
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, AvailablePlugin plugin, QString outputUID,
                                                             double volume, bool muted)
 {
-    QPointer<ApiClient> self(this);
     const QString notPlayed =
         app.name + QStringLiteral(" has not played any audio yet. Play something in it, then add the effect.");
     const QString notLoaded = plugin.name + QStringLiteral(" could not be loaded.");
@@ -41,21 +36,16 @@ QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, Avai
         return std::nullopt;
     };
 
-    co_await fetchAppRoutes();
-    if (!self)
-        co_return notPlayed;
+    co_await guard(this)(fetchAppRoutes());
 
     if (!routed()) {
-        co_await setAppRoute(app, outputUID, volume, muted);
-        if (!self)
-            co_return notPlayed;
+        co_await guard(this)(setAppRoute(app, outputUID, volume, muted));
         // The engine attaches the route once the application plays; the
         // 0.1 s route poll may also bring it in between these passes.
         for (int pass = 0; pass < kRoutePasses; ++pass) {
             if (routed())
                 continue;
-            if (!co_await routePass())
-                co_return notPlayed;
+            co_await guard(this)(routePass());
         }
     }
 
@@ -64,16 +54,13 @@ QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, Avai
         co_return notPlayed;
     const qsizetype pluginsBefore = route->plugins.size();
 
-    co_await addAppRoutePlugin(app.bundleId, plugin.name, plugin.format);
-    if (!self)
-        co_return notLoaded;
+    co_await guard(this)(addAppRoutePlugin(app.bundleId, plugin.name, plugin.format));
 
     for (int pass = 0; pass < kPluginPasses; ++pass) {
         const std::optional<AppRouteInfo> now = routed();
         if (now && now->plugins.size() > pluginsBefore)
             co_return std::nullopt;
-        if (!co_await routePass())
-            co_return notLoaded;
+        co_await guard(this)(routePass());
     }
     co_return notLoaded;
 }
@@ -97,29 +84,20 @@ QCoro::Task<> ApiClient::runScanPost()
 
 QCoro::Task<> ApiClient::runScanPoll()
 {
-    QPointer<ApiClient> self(this);
-    co_await pause(m_pauses.scanFirstRead);
-    if (!self)
-        co_return;
+    co_await guard(this)(pause(m_pauses.scanFirstRead));
 
     for (int read = 0; read < kScanStatusReads; ++read) {
-        const std::optional<EngineStatus> status = co_await readStatus();
-        if (!self)
-            co_return;
+        const std::optional<EngineStatus> status = co_await guard(this)(readStatus());
         // A status without a scan part says nothing about the scan: keep the last one.
         if (status && status->scan) {
             publish(m_scanStatus, status->scan, &ApiClient::scanStatusChanged);
             if (!status->scan->active)
                 break;
         }
-        co_await pause(m_pauses.scanBetweenReads);
-        if (!self)
-            co_return;
+        co_await guard(this)(pause(m_pauses.scanBetweenReads));
     }
 
-    co_await fetchAvailablePlugins();
-    if (!self)
-        co_return;
+    co_await guard(this)(fetchAvailablePlugins());
     publish(m_scanStatus, std::nullopt, &ApiClient::scanStatusChanged);
     publish(m_isScanning, false, &ApiClient::isScanningChanged);
 }

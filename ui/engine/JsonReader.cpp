@@ -159,6 +159,17 @@ double nearestDouble(const NumberText& n)
     return value;
 }
 
+// A literal of the JSON grammar within the range of long double, in its
+// parts. Every Double field, and every number that is no plain int64, is read
+// through this and nearestDouble, the one conversion.
+std::optional<NumberText> readableNumber(std::string_view literal)
+{
+    std::optional<NumberText> n = split(literal);
+    if (n && !fitsLongDouble(*n))
+        return std::nullopt;
+    return n;
+}
+
 // ---- Parsers ----------------------------------------------------------------
 
 // Replies up to this size share their thread's parser, which keeps the
@@ -212,40 +223,35 @@ bool JsonReader::read(QByteArrayView text, Sink& sink)
     });
 }
 
-// simdjson reads a scalar at the root through the document alone.
+// simdjson reads a scalar at the root through the document alone, and judges
+// a literal there by the byte after the text, which is whatever the reused
+// buffer held. Literals and numbers are judged from their own token instead.
 bool JsonReader::rootScalar(Kind type, Sink& sink)
 {
     ++m_values;
-    switch (type) {
-    case Kind::null: {
-        bool isNull = false;
-        if (m_document.is_null().get(isNull) != SUCCESS || !isNull)
-            return false;
-        sink.null();
-        break;
-    }
-    case Kind::boolean: {
-        bool value = false;
-        if (m_document.get_bool().get(value) != SUCCESS)
-            return false;
-        sink.boolean(value);
-        break;
-    }
-    case Kind::string: {
+    if (type == Kind::string) {
         std::string_view value;
         if (m_document.get_string().get(value) != SUCCESS)
             return false;
         sink.string(text(value));
-        break;
+        return atEnd(m_document);
     }
-    case Kind::number: {
-        // The raw token runs to the end of the text when it is the text's only one.
-        std::string_view token;
-        if (m_document.raw_json_token().get(token) != SUCCESS || token.data() + token.size() != m_textEnd)
+    const std::optional<std::string_view> token = rootToken();
+    if (!token)
+        return false;
+    switch (type) {
+    case Kind::null:
+        if (*token != "null")
             return false;
-        while (!token.empty() && isWhitespace(token.back()))
-            token.remove_suffix(1);
-        const std::optional<Number> number = parseNumber(token);
+        sink.null();
+        return true;
+    case Kind::boolean:
+        if (*token != "true" && *token != "false")
+            return false;
+        sink.boolean(*token == "true");
+        return true;
+    case Kind::number: {
+        const std::optional<Number> number = parseNumber(*token);
         if (!number)
             return false;
         sink.number(*number);
@@ -254,7 +260,17 @@ bool JsonReader::rootScalar(Kind type, Sink& sink)
     default:
         return false;
     }
-    return atEnd(m_document);
+}
+
+std::optional<std::string_view> JsonReader::rootToken()
+{
+    // The raw token runs to the end of the text when it is the text's only one.
+    std::string_view token;
+    if (m_document.raw_json_token().get(token) != SUCCESS || token.data() + token.size() != m_textEnd)
+        return std::nullopt;
+    while (!token.empty() && isWhitespace(token.back()))
+        token.remove_suffix(1);
+    return token;
 }
 
 bool JsonReader::null(Value& value)
@@ -286,14 +302,6 @@ bool JsonReader::wholeFromLiteral(Value& value, std::optional<std::int64_t>& out
         return false;
     out = parsed->isWhole ? std::optional(parsed->whole) : std::nullopt;
     return true;
-}
-
-bool JsonReader::doubleFromLiteral(Value& value, double& out)
-{
-    const std::optional<Number> parsed = parseNumber(token(value));
-    if (parsed)
-        out = parsed->nearest;
-    return parsed.has_value();
 }
 
 QString JsonReader::text(std::string_view utf8)
@@ -407,10 +415,18 @@ bool JsonReader::visit(Value& value, Kind type, int depth, Sink& sink)
     return false;
 }
 
+std::optional<double> JsonReader::parseDouble(std::string_view literal)
+{
+    const std::optional<NumberText> n = readableNumber(literal);
+    if (!n)
+        return std::nullopt;
+    return nearestDouble(*n);
+}
+
 std::optional<JsonReader::Number> JsonReader::parseNumber(std::string_view literal)
 {
-    const std::optional<NumberText> n = split(literal);
-    if (!n || !fitsLongDouble(*n))
+    const std::optional<NumberText> n = readableNumber(literal);
+    if (!n)
         return std::nullopt;
     Number number;
     number.nearest = nearestDouble(*n);

@@ -2,8 +2,8 @@
 // decoding the engine's replies. simdjson checks the grammar and UTF-8 of what
 // is visited, so every value is visited exactly once, wanted or not; on top of
 // it the reader caps nesting and the number of values, decides a number's
-// whole value from its literal, and turns strings into QString without losing
-// a leading U+FEFF.
+// whole value and its double from its literal, and turns strings into QString
+// without losing a leading U+FEFF.
 // Threading: one reader per text; each thread keeps its own simdjson parser.
 #pragma once
 
@@ -77,9 +77,11 @@ public:
     bool null(Value& value);
     bool string(Value& value, QString& out);
     bool number(Value& value, Number& out);
-    // The same for the fields the replies mostly hold: simdjson's int64 or
-    // double where it reads the number, the literal where it cannot. A
-    // number that is no whole number within int64 gives no `out`.
+    // The same for the fields the replies mostly hold. A whole number is
+    // simdjson's int64 where it reads one, else decided from the literal; a
+    // number that is no whole number within int64 gives no `out`. A double is
+    // always converted from the literal, as `Number::nearest` is: simdjson's
+    // own conversion silently wraps on some fractions of 20 digits or more.
     bool wholeNumber(Value& value, std::optional<std::int64_t>& out);
     bool doubleNumber(Value& value, double& out);
 
@@ -103,6 +105,8 @@ public:
     // A JSON number literal read by the JSON grammar; nothing when it is not
     // one or lies beyond the range of long double.
     static std::optional<Number> parseNumber(std::string_view literal);
+    // Its nearest double alone, by the same rules.
+    static std::optional<double> parseDouble(std::string_view literal);
     // UTF-8 that simdjson checked, as UTF-16, keeping every leading U+FEFF.
     static QString toQString(std::string_view utf8);
 
@@ -121,11 +125,13 @@ private:
         return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
     }
     bool rootScalar(Kind kind, Sink& sink);
+    // The text of a scalar that is the whole text, whitespace around it
+    // aside; nothing when anything else follows it.
+    std::optional<std::string_view> rootToken();
     // A scalar's text in the reply, as simdjson delimited it.
     static std::string_view token(Value& value);
     static bool isWhitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
     bool wholeFromLiteral(Value& value, std::optional<std::int64_t>& out);
-    bool doubleFromLiteral(Value& value, double& out);
     // A string's text, shared with earlier equal short strings of the text:
     // replies repeat formats, makers and categories many times over.
     QString text(std::string_view utf8);
@@ -199,7 +205,10 @@ inline bool JsonReader::wholeNumber(Value& value, std::optional<std::int64_t>& o
 
 inline bool JsonReader::doubleNumber(Value& value, double& out)
 {
-    return value.get_double().get(out) == simdjson::SUCCESS || doubleFromLiteral(value, out);
+    const std::optional<double> parsed = parseDouble(token(value));
+    if (parsed)
+        out = *parsed;
+    return parsed.has_value();
 }
 
 template<typename Body> bool JsonReader::withDocument(QByteArrayView text, Body&& body)

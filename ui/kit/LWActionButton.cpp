@@ -5,7 +5,7 @@
 LWActionButton::LWActionButton(QString icon, QString label, bool active, std::optional<QColor> iconColor,
                                std::function<void()> action, QWidget* parent)
     : LWPlainButton(new LWAction(icon, label, active, iconColor), parent), m_icon(std::move(icon)),
-      m_label(std::move(label)), m_active(active), m_iconColor(iconColor), m_action(std::move(action))
+      m_label(std::move(label)), m_active(active), m_action(std::move(action))
 {
     m_view = static_cast<LWAction*>(LWPlainButton::label());
     setAccessibleName(m_label);
@@ -53,12 +53,4 @@ void LWActionButton::setActive(bool active)
         return;
     m_active = active;
     m_view->setActive(active);
-}
-
-void LWActionButton::setIconColor(std::optional<QColor> iconColor)
-{
-    if (iconColor == m_iconColor)
-        return;
-    m_iconColor = iconColor;
-    m_view->setIconColor(iconColor);
 }

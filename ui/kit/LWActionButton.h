@@ -24,7 +24,6 @@ public:
     void setSymbol(const QString& icon);
     void setLabel(const QString& label);
     void setActive(bool active);
-    void setIconColor(std::optional<QColor> iconColor);
     // Without its caption the button shows the symbol alone, and the caption
     // as its tooltip; the accessible name stays the caption either way.
     void setCaptionShown(bool shown);
@@ -39,7 +38,6 @@ private:
     QString m_label;
     bool m_active;
     bool m_captionShown = true;
-    std::optional<QColor> m_iconColor;
     std::function<void()> m_action;
     LWAction* m_view;
 };

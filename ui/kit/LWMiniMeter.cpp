@@ -26,10 +26,10 @@ double sane(double level)
     return std::isnan(level) ? 0.0 : level;
 }
 
-// Rasterising the rounded fills was five sixths of a meter's repaint, and
-// the rack cards repaint their meters 30 times a second; so each bar fill is
-// rasterised once per height, colour and pixel density and copied from then
-// on.
+// Rasterising a rounded fill costs several times what copying a picture of
+// it does, and the rack cards repaint their meters 30 times a second; so
+// each bar fill is rasterised once per height, colour and pixel density and
+// copied whenever it is drawn again.
 struct FillKey {
     QRgb colour;
     qreal devicePixelRatio;

@@ -9,11 +9,6 @@ RoundedBox::RoundedBox(QColor fill, qreal radius, QColor stroke, qreal strokeWid
     : QWidget(parent), m_fill(fill), m_stroke(stroke), m_radius(radius), m_strokeWidth(strokeWidth)
 {}
 
-void RoundedBox::setFill(const QColor& fill)
-{
-    lwSetAndRepaint(this, m_fill, fill);
-}
-
 void RoundedBox::setStroke(const QColor& stroke)
 {
     lwSetAndRepaint(this, m_stroke, stroke);

@@ -12,7 +12,6 @@ public:
     // No stroke is drawn while `stroke` is fully transparent.
     RoundedBox(QColor fill, qreal radius, QColor stroke = QColor(), qreal strokeWidth = 1, QWidget* parent = nullptr);
 
-    void setFill(const QColor& fill);
     void setStroke(const QColor& stroke);
 
 protected:

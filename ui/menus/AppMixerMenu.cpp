@@ -1,6 +1,7 @@
 #include "menus/AppMixerMenu.h"
 
 #include "engine/ApiClient.h"
+#include "engine/CoroutineGuard.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
@@ -16,15 +17,9 @@
 
 #include <QCoroTimer>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
-
-struct AppMixerMenuRows {
-    explicit AppMixerMenuRows(QBoxLayout* layout) : rows(layout) {}
-    LWKeyedRows<AppMixerRow> rows;
-};
 
 AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp> apps, bool allMuted, QWidget* parent)
     : LWSurface(parent), m_api(client), m_embedded(heading != nullptr), m_initialApps(apps),
@@ -83,7 +78,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     m_list = new QWidget;
     auto* listStack = lwVStack(m_list, 6);
     listStack->setAlignment(Qt::AlignTop);
-    m_rows = std::make_unique<AppMixerMenuRows>(listStack);
+    m_rows = std::make_unique<LWKeyedRows<AppMixerRow>>(listStack);
     m_scroll = lwScrollArea(m_list);
     m_scroll->setObjectName(QStringLiteral("mixerScroll"));
     menu->addWidget(m_scroll, m_embedded ? 1 : 0);
@@ -141,7 +136,7 @@ void AppMixerMenu::hideEvent(QHideEvent* event)
 void AppMixerMenu::setApps(QList<RunningApp> apps)
 {
     m_apps = std::move(apps);
-    m_rows->rows.sync(
+    m_rows->sync(
         m_apps, [](const RunningApp& app) { return QString::number(app.pid); },
         [this](const RunningApp& app) { return new AppMixerRow(m_api, app); },
         [](AppMixerRow* row, const RunningApp& app, int) { row->setApp(app); });
@@ -193,13 +188,11 @@ QCoro::Task<> AppMixerMenu::openPermissions()
 
 QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)
 {
-    QPointer<AppMixerMenu> self(this);
-    ApiClient& api = m_api;
-    co_await api.fetchAppRoutes();
-    while (self && self->m_generation == generation) {
-        self->setApps(self->m_source ? self->m_source() : QList<RunningApp>());
-        const QList<RunningApp> apps = self->m_apps;
-        const QList<AppRouteInfo> routes = api.appRoutes();
+    co_await guard(this)(m_api.fetchAppRoutes());
+    while (m_generation == generation) {
+        setApps(m_source ? m_source() : QList<RunningApp>());
+        const QList<RunningApp> apps = m_apps;
+        const QList<AppRouteInfo> routes = m_api.appRoutes();
         // A pass once begun goes through all its routes, even if the menu leaves
         // the screen meanwhile; a destroyed menu sends nothing more.
         for (const AppRouteInfo& saved : routes) {
@@ -209,10 +202,8 @@ QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)
                                           [&](const RunningApp& a) { return a.bundleId == saved.bundleId; });
             if (app == apps.end())
                 continue;
-            co_await api.setAppRoute(*app, saved.outputUID, saved.volume, saved.muted);
-            if (!self)
-                co_return;
+            co_await guard(this)(m_api.setAppRoute(*app, saved.outputUID, saved.volume, saved.muted));
         }
-        co_await QCoro::sleepFor(self->m_passInterval);
+        co_await guard(this)(QCoro::sleepFor(m_passInterval));
     }
 }

@@ -25,7 +25,7 @@ class LWSymbol;
 class LWText;
 class MixerPermissionNotice;
 class QScrollArea;
-struct AppMixerMenuRows;
+template<class Row> class LWKeyedRows;
 
 class AppMixerMenu : public LWSurface {
     Q_OBJECT
@@ -82,5 +82,5 @@ private:
     LWText* m_empty = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
-    std::unique_ptr<AppMixerMenuRows> m_rows;
+    std::unique_ptr<LWKeyedRows<AppMixerRow>> m_rows;
 };

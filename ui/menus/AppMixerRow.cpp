@@ -1,6 +1,7 @@
 #include "menus/AppMixerRow.h"
 
 #include "engine/ApiClient.h"
+#include "engine/CoroutineGuard.h"
 #include "engine/DeviceLookup.h"
 #include "engine/RouteSettings.h"
 #include "kit/AppIconView.h"
@@ -297,9 +298,7 @@ QCoro::Task<> AppMixerRow::runAddEffect(AvailablePlugin plugin)
 {
     // The route's values as they are when the sequence starts.
     const RouteSettings current = routeSettingsOf(routeInClient());
-    QPointer<AppMixerRow> self(this);
-    std::optional<QString> message =
-        co_await m_api.addAppEffect(m_app, std::move(plugin), current.outputUID, current.volume, current.muted);
-    if (self)
-        setNotice(std::move(message));
+    std::optional<QString> message = co_await guard(this)(
+        m_api.addAppEffect(m_app, std::move(plugin), current.outputUID, current.volume, current.muted));
+    setNotice(std::move(message));
 }

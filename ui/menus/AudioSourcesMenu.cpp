@@ -27,11 +27,6 @@ WrappingText* smallText(const QString& text, const QColor& color)
 }
 }  // namespace
 
-struct AudioSourcesMenuRows {
-    explicit AudioSourcesMenuRows(QBoxLayout* layout) : rows(layout) {}
-    LWKeyedRows<AudioSourceRow> rows;
-};
-
 AudioSourcesMenu::AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QWidget* parent)
     : LWSurface(parent), m_api(client), m_source(&AudioSourcesMenu::runningApps)
 {
@@ -65,7 +60,7 @@ AudioSourcesMenu::AudioSourcesMenu(ApiClient& client, QList<RunningApp> apps, QW
     m_list->setObjectName(QStringLiteral("sourcesList"));
     auto* listStack = lwVStack(m_list, 1);
     listStack->setAlignment(Qt::AlignTop);
-    m_rows = std::make_unique<AudioSourcesMenuRows>(listStack);
+    m_rows = std::make_unique<LWKeyedRows<AudioSourceRow>>(listStack);
     m_scroll = lwScrollArea(m_list);
     m_scroll->setObjectName(QStringLiteral("sourcesScroll"));
     menu->addWidget(m_scroll);
@@ -106,7 +101,7 @@ bool AudioSourcesMenu::allAppsMarked() const
 
 QList<AudioSourceRow*> AudioSourcesMenu::rows() const
 {
-    return m_rows->rows.rows();
+    return m_rows->rows();
 }
 
 void AudioSourcesMenu::showEvent(QShowEvent* event)
@@ -119,7 +114,7 @@ void AudioSourcesMenu::showEvent(QShowEvent* event)
 void AudioSourcesMenu::setApps(QList<RunningApp> apps)
 {
     m_apps = std::move(apps);
-    m_rows->rows.sync(
+    m_rows->sync(
         m_apps, [](const RunningApp& app) { return QString::number(app.pid); },
         [this](const RunningApp& app) {
             auto* row = new AudioSourceRow(app);

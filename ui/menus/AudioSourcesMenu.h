@@ -24,7 +24,7 @@ class LWSymbol;
 class WrappingText;
 class QScrollArea;
 class QVBoxLayout;
-struct AudioSourcesMenuRows;
+template<class Row> class LWKeyedRows;
 
 class AudioSourcesMenu : public LWSurface {
     Q_OBJECT
@@ -62,6 +62,6 @@ private:
     LWSymbol* m_allAppsCheck = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
-    std::unique_ptr<AudioSourcesMenuRows> m_rows;
+    std::unique_ptr<LWKeyedRows<AudioSourceRow>> m_rows;
     WrappingText* m_count = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "menus/PresetsMenu.h"
 
 #include "engine/ApiClient.h"
+#include "engine/CoroutineGuard.h"
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
 #include "kit/LWKeyedRows.h"
@@ -44,11 +45,6 @@ LWPlainButton* makePresetRow(const QString& name)
 }
 }  // namespace
 
-struct PresetsMenuRows {
-    explicit PresetsMenuRows(QBoxLayout* layout) : rows(layout) {}
-    LWKeyedRows<LWPlainButton> rows;
-};
-
 PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidget* parent)
     : LWSurface(parent), m_api(client), m_isPresented(std::move(isPresented))
 {
@@ -65,7 +61,7 @@ PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidge
     menu->addWidget(emptyBox);
     m_rowsLayout = lwVStack(nullptr, 2);
     menu->addLayout(m_rowsLayout);
-    m_rows = std::make_unique<PresetsMenuRows>(m_rowsLayout);
+    m_rows = std::make_unique<LWKeyedRows<LWPlainButton>>(m_rowsLayout);
 
     menu->addWidget(new MenuDivider(0.2));
 
@@ -118,7 +114,7 @@ void PresetsMenu::rebuildRows()
 {
     const QList<QString>& presets = m_api.presets();
     m_empty->parentWidget()->setVisible(presets.isEmpty());
-    m_rows->rows.sync(
+    m_rows->sync(
         presets, [](const QString& name) { return name; },
         [this](const QString& name) {
             LWPlainButton* row = makePresetRow(name);
@@ -167,10 +163,7 @@ QCoro::Task<> PresetsMenu::load(QString name)
 
 QCoro::Task<> PresetsMenu::runSave(QString name)
 {
-    QPointer<PresetsMenu> self(this);
-    const bool saved = co_await m_api.savePreset(std::move(name));
-    if (!self)
-        co_return;
+    const bool saved = co_await guard(this)(m_api.savePreset(std::move(name)));
     if (saved)
         m_field->edit()->clear();
     setSaveError(!saved);

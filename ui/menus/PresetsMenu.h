@@ -19,7 +19,7 @@ class PresetNameField;
 class WrappingText;
 class QVBoxLayout;
 class LWText;
-struct PresetsMenuRows;
+template<class Row> class LWKeyedRows;
 
 class PresetsMenu : public LWSurface {
     Q_OBJECT
@@ -57,7 +57,7 @@ private:
     bool m_saveError = false;
     LWText* m_empty = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
-    std::unique_ptr<PresetsMenuRows> m_rows;
+    std::unique_ptr<LWKeyedRows<LWPlainButton>> m_rows;
     PresetNameField* m_field = nullptr;
     LWPlainButton* m_save = nullptr;
     WrappingText* m_footer = nullptr;

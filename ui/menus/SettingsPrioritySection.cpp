@@ -24,11 +24,6 @@ QString entryName(const ApiClient& api, const QString& uid)
 
 }  // namespace
 
-struct SettingsPriorityRows {
-    explicit SettingsPriorityRows(QBoxLayout* layout) : rows(layout) {}
-    LWKeyedRows<SettingsPriorityRow> rows;
-};
-
 SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* parent) : QWidget(parent), m_api(client)
 {
     auto* outputs = lwVStack(this, 6);
@@ -47,7 +42,7 @@ SettingsPrioritySection::SettingsPrioritySection(ApiClient& client, QWidget* par
                                         LW::textTertiary));
     auto* rows = lwVStack(nullptr, 4);
     outputs->addLayout(rows);
-    m_rows = std::make_unique<SettingsPriorityRows>(rows);
+    m_rows = std::make_unique<LWKeyedRows<SettingsPriorityRow>>(rows);
 
     connect(&m_api, &ApiClient::outputPriorityChanged, this, &SettingsPrioritySection::rebuildRows);
     connect(&m_api, &ApiClient::devicesChanged, this, &SettingsPrioritySection::rebuildRows);
@@ -86,7 +81,7 @@ void SettingsPrioritySection::rebuildRows()
 {
     const QList<QString> uids = m_api.outputPriority();
     const int count = int(uids.size());
-    m_rows->rows.sync(
+    m_rows->sync(
         uids, [](const QString& uid) { return uid; },
         [this](const QString& uid) {
             auto* row = new SettingsPriorityRow(entryName(m_api, uid), 0, 1);

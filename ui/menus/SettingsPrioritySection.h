@@ -14,7 +14,8 @@
 
 class ApiClient;
 class LWChoiceMenu;
-struct SettingsPriorityRows;
+class SettingsPriorityRow;
+template<class Row> class LWKeyedRows;
 
 class SettingsPrioritySection : public QWidget {
     Q_OBJECT
@@ -38,5 +39,5 @@ private:
 
     ApiClient& m_api;
     LWChoiceMenu* m_addMenu = nullptr;
-    std::unique_ptr<SettingsPriorityRows> m_rows;
+    std::unique_ptr<LWKeyedRows<SettingsPriorityRow>> m_rows;
 };

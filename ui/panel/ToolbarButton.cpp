@@ -15,9 +15,3 @@ ToolbarButton::ToolbarButton(QString icon, QString label, bool isDestructive, bo
                      parent),
       m_isDestructive(isDestructive)
 {}
-
-void ToolbarButton::setDestructive(bool isDestructive)
-{
-    m_isDestructive = isDestructive;
-    setIconColor(iconColorFor(isDestructive));
-}

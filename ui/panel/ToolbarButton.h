@@ -12,7 +12,6 @@ public:
     ToolbarButton(QString icon, QString label, bool isDestructive, bool isActive, std::function<void()> action,
                   QWidget* parent = nullptr);
 
-    void setDestructive(bool isDestructive);
     bool isDestructive() const { return m_isDestructive; }
 
 private:

@@ -75,8 +75,3 @@ void TopBar::refresh()
 
     m_gear->setColor(showSettings() ? LW::copperBright : LW::textSecondary);
 }
-
-void TopBar::setShowSettings(bool show)
-{
-    m_settingsPopup->setShown(show);
-}

@@ -25,7 +25,6 @@ public:
     ~TopBar() override;
 
     bool showSettings() const { return m_settingsPopup->isShown(); }
-    void setShowSettings(bool show);
 
 private:
     void refresh();

@@ -1,4 +1,4 @@
-// Our stand-in for the system-wide notification centre, on the session bus:
+// The notifications the engine and the panel exchange, on the session bus:
 // the name "com.orvane.harmova.<member>" is the D-Bus signal <member> of the
 // interface "com.orvane.harmova", heard from any sender on any object path and
 // posted on the path "/com/orvane/harmova". A notification's object is the

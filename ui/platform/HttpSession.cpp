@@ -39,7 +39,6 @@ struct HttpSession::Transfer {
     // What this transfer counts against the session's bound on kept bodies:
     // what it kept, or the room it reserved for an announced length.
     qsizetype counted = 0;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     bool done = false;
     Reply reply;
     std::coroutine_handle<> waiter;
@@ -174,7 +173,6 @@ HttpSession::~HttpSession()
         curl_multi_remove_handle(multi, transfer->easy);
         transfer->done = true;
         transfer->reply = Reply{};
-        transfer->reply.error = QStringLiteral("session closed");
         orphans.push_back(transfer);
     }
     m_transfers.clear();
@@ -206,7 +204,6 @@ HttpSession::PendingReply HttpSession::send(Request request)
     transfer->easy = easy;
     if (!easy) {
         transfer->done = true;
-        transfer->reply.error = QStringLiteral("no transfer handle");
         return PendingReply(transfer);
     }
 
@@ -221,7 +218,6 @@ HttpSession::PendingReply HttpSession::send(Request request)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpSession::receiveReply);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     transfer->session = this;
@@ -260,7 +256,6 @@ HttpSession::PendingReply HttpSession::send(Request request)
 
     if (curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy) != CURLM_OK) {
         transfer->done = true;
-        transfer->reply.error = QStringLiteral("could not start the transfer");
         return PendingReply(transfer);
     }
     m_transfers.emplace(easy, transfer);
@@ -423,11 +418,7 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
             reply.ok = status > 0;
             reply.status = status;
             reply.body = std::move(transfer->replyBody);
-            if (!reply.ok)
-                reply.error = QStringLiteral("not an HTTP reply");
         } else {
-            reply.error =
-                QString::fromUtf8(transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result));
             transfer->replyBody = QByteArray();
         }
         curl_multi_remove_handle(multi, easy);

@@ -1,4 +1,4 @@
-// Our stand-in for the platform's shared URL loader: HTTP requests sent with
+// The panel's HTTP client, one session shared by its requests: sent with
 // libcurl's multi interface, driven by the Qt event loop, awaited from
 // coroutines. Every request is sent at once: no per-host cap, no queue, no
 // retry of our own. Idle connections are kept for reuse. Reply bodies are
@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QString>
 #include <QUrl>
 
 #include <chrono>
@@ -53,7 +52,6 @@ public:
         bool ok = false;  // an HTTP reply arrived; false on any transport failure
         long status = 0;  // HTTP status when ok
         QByteArray body;
-        QString error;  // when not ok
     };
 
     struct Transfer;
