@@ -45,7 +45,7 @@ void HostLog::fatal(const char* format, ...)
     va_end(args);
     // Under systemd, standard error is the journal already (JOURNAL_STREAM says so).
     if (!gToStandardError && std::getenv("JOURNAL_STREAM") == nullptr) {
-        std::fputs("LudwellVirtualMicHost: ", stderr);
+        std::fputs("[LudwellVirtualMicHost] ", stderr);
         std::vfprintf(stderr, format, copy);
         std::fputc('\n', stderr);
     }

@@ -147,6 +147,7 @@ void MicNode::startInput()
         return;
     bundle_.api().StartIO(bundle_.driver(), device_, 0);
     inputRunning_ = true;
+    HostLog::line("input started");
 }
 
 void MicNode::stopInput()
@@ -161,6 +162,7 @@ void MicNode::stopInput()
     // The device's ID is fixed, so the data thread's copy of it stays right.
     bundle_.api().CreateDevice(bundle_.driver(), nullptr, nullptr, &device);
     inputRunning_ = false;
+    HostLog::line("input stopped");
 }
 
 void MicNode::onProcess(void* data)

@@ -13,8 +13,10 @@
 
 #include <pipewire/pipewire.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,14 @@ int main(int argc, char** argv)
         const char* fromEnvironment = std::getenv("LUDWELL_VIRTUAL_MIC_BUNDLE");
         bundlePath = fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : installedBundle();
     }
+
+    // Blocked in every thread, these reach only the main loop's signal source;
+    // PipeWire's own threads, started later, inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     HostLog::open();
     std::string error;
