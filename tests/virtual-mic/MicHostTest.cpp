@@ -133,6 +133,56 @@ TEST_F(MicHostTest, RingRecreatedByTheEngineIsReadAtTheNextRecording)
     EXPECT_EQ(checkSignal(frames, kQuantum).fault, "");
 }
 
+// An engine that writes nonsense into the header: the driver plays silence
+// (or, for indices that went backwards, the newest frames); the host neither
+// dies nor spins while an app records.
+struct HostileRing {
+    const char* name;
+    void (*spoil)(RingWriter& ring);
+    bool silent;
+};
+
+class SurvivesHostileRing : public MicHostTest, public ::testing::WithParamInterface<HostileRing> {};
+
+TEST_P(SurvivesHostileRing, WithoutCrashingOrSpinning)
+{
+    RingWriter ring;
+    ASSERT_TRUE(ring.ok()) << ring.error();
+    ring.setHeader(kVirtualMicRingMagic, 48000, 16384, 1);
+    ring.writeSignal(16384);
+    GetParam().spoil(ring);
+    startPipeWire();
+    startHost();
+    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+
+    const auto cpuBefore = host->cpuTime();
+    const auto started = std::chrono::steady_clock::now();
+    const auto frames = record(Recorder::PipeWire, 2 * 48000);
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto cpu = host->cpuTime() - cpuBefore;
+
+    ASSERT_TRUE(host->running()) << readWholeFile(hostLog());
+    EXPECT_FALSE(frames.empty());
+    if (GetParam().silent)
+        EXPECT_EQ(soundingFrames(frames), 0u);
+    // A spinning host would use about a core; the reads cost well under 10 %.
+    EXPECT_LT(cpu.count(), wall.count() / 4) << cpu.count() << " ms of CPU in " << wall.count() << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, SurvivesHostileRing,
+    ::testing::Values(HostileRing{"CapacityZero", [](RingWriter& r) { r.setCapacity(0); }, true},
+                      HostileRing{"CapacityBeyondTheObject", [](RingWriter& r) { r.setCapacity(1u << 20); }, true},
+                      HostileRing{"WriteIndexBehindReadIndex",
+                                  [](RingWriter& r) {
+                                      r.setReadIndexForTest(5000000);
+                                      r.setWriteIndex(16);
+                                  },
+                                  false},
+                      HostileRing{"ObjectShorterThanTheRecord",
+                                  [](RingWriter& r) { r.resizeObject(kVirtualMicRingHeaderBytes + 64); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MicHostTest, WaitsForPipeWireAndComesBackAfterItRestarts)
 {
     startHost();
