@@ -47,7 +47,9 @@ int MicNode::run()
         retryLater(kRetryMilliseconds);
     pw_main_loop_run(mainLoop_);
     disconnect();
-    HostLog::line("stopped; \"%s\" is gone", description_.name.c_str());
+    HostLog::line("stopped; \"%s\" is gone after %llu graph cycles, %llu of them without a buffer to fill",
+                  description_.name.c_str(), static_cast<unsigned long long>(cycles_.load()),
+                  static_cast<unsigned long long>(cyclesWithoutBuffer_.load()));
     return 0;
 }
 
@@ -168,9 +170,12 @@ void MicNode::stopInput()
 void MicNode::onProcess(void* data)
 {
     auto* self = static_cast<MicNode*>(data);
+    self->cycles_.fetch_add(1, std::memory_order_relaxed);
     pw_buffer* b = pw_stream_dequeue_buffer(self->stream_);
-    if (b == nullptr)
+    if (b == nullptr) {
+        self->cyclesWithoutBuffer_.fetch_add(1, std::memory_order_relaxed);
         return;
+    }
     spa_data& d = b->buffer->datas[0];
     const uint32_t stride = 4 * self->description_.channels;
     if (d.data == nullptr) {

@@ -20,6 +20,9 @@
 #include <pipewire/pipewire.h>
 #include <spa/utils/hook.h>
 
+#include <atomic>
+#include <cstdint>
+
 class DriverBundle;
 
 class MicNode {
@@ -57,6 +60,10 @@ private:
     spa_source* retryTimer_ = nullptr;
     spa_hook coreListener_{};
     spa_hook streamListener_{};
+
+    // Counted on the data thread, reported when the host ends.
+    std::atomic<uint64_t> cycles_{0};
+    std::atomic<uint64_t> cyclesWithoutBuffer_{0};
 
     bool inputRunning_ = false;
     bool reconnect_ = false;  // the connection broke: drop it at the next retry
