@@ -16,8 +16,7 @@ namespace {
 TEST_F(MicHostTest, NodeCarriesTheDriversNamesFormatAndClass)
 {
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto info = nlohmann::json::parse(*pipewire->nodeInfo(kNodeName));
     const auto& props = info["props"];
@@ -44,8 +43,7 @@ TEST_P(RecordsTheWrittenFrames, InOrderBitForBitApartFromTheDriversDrops)
 {
     startPipeWire();
     startWriter();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto frames = record(GetParam(), 3 * 48000);
     const SignalCheck check = checkSignal(frames, kQuantum);
@@ -81,8 +79,7 @@ TEST_P(SilenceUntilTheRingServes, ThenSound)
         ring->writeSignal(16384);
     }
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto silent = record(Recorder::PipeWire, 48000);
     ASSERT_FALSE(silent.empty());
@@ -113,8 +110,7 @@ TEST_F(MicHostTest, RingRecreatedByTheEngineIsReadAtTheNextRecording)
     ASSERT_TRUE(first->ok()) << first->error();
     first->setHeader(kVirtualMicRingMagic, 48000, 16384, 1);
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
     EXPECT_GT(soundingFrames(record(Recorder::PipeWire, 48000, first.get())), 0u);
 
     // The engine starts again: a new object under the same name, numbered on.
@@ -152,8 +148,7 @@ TEST_P(SurvivesHostileRing, WithoutCrashingOrSpinning)
     ring.writeSignal(16384);
     GetParam().spoil(ring);
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto cpuBefore = host->cpuTime();
     const auto started = std::chrono::steady_clock::now();
@@ -211,8 +206,7 @@ TEST_P(EndsCleanlyOn, SignalWhileAnAppRecords)
 {
     startPipeWire();
     startWriter();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
     const std::string file = pipewire->folder() + "/recording.raw";
     ChildProcess recorder(recorderCommand(Recorder::PipeWire, file));
     ASSERT_TRUE(waitFor([&] { return fileSize(file) > 0; }, 10s));

@@ -141,6 +141,13 @@ protected:
         ASSERT_TRUE(host->started());
     }
 
+    // Starts the host and waits until PipeWire lists its node.
+    void publishNode()
+    {
+        startHost();
+        ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    }
+
     // Whether PipeWire runs graph cycles for the node now (an app records).
     bool nodeRunning() const
     {
