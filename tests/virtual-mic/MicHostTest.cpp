@@ -192,12 +192,24 @@ TEST_F(MicHostTest, WaitsForPipeWireAndComesBackAfterItRestarts)
     EXPECT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 3s)) << readWholeFile(hostLog());
     EXPECT_TRUE(host->running());
 
-    // One line for each wait, not one per attempt.
+    // One line for each wait, not one per attempt: between two waits the node
+    // was published. (A PipeWire that is ending may still accept the host once,
+    // so a restart can make two waits.)
     const std::string log = readWholeFile(hostLog());
-    size_t waits = 0;
-    for (size_t at = log.find("waiting"); at != std::string::npos; at = log.find("waiting", at + 1))
-        ++waits;
-    EXPECT_EQ(waits, 2u) << log;
+    std::vector<std::string> events;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.find("waiting") != std::string::npos)
+            events.push_back("wait");
+        else if (line.find("published") != std::string::npos)
+            events.push_back("publish");
+        at = end + 1;
+    }
+    ASSERT_GE(events.size(), 4u) << log;
+    EXPECT_EQ(events.front(), "wait") << log;
+    EXPECT_EQ(events.back(), "publish") << log;
+    EXPECT_EQ(std::adjacent_find(events.begin(), events.end()), events.end()) << log;
 }
 
 class EndsCleanlyOn : public MicHostTest, public ::testing::WithParamInterface<int> {};
