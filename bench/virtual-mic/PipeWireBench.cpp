@@ -75,7 +75,8 @@ public:
     // When marker m (frame m × kRate) was published; zero time when not yet.
     Clock::time_point published(size_t marker) const
     {
-        return marker < published_.size() ? Clock::time_point(Clock::duration(published_[marker].load())) : Clock::time_point{};
+        return marker < published_.size() ? Clock::time_point(Clock::duration(published_[marker].load()))
+                                          : Clock::time_point{};
     }
 
 private:
@@ -182,7 +183,8 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
             if (frame % kRate == 0) {
                 const auto published = writer.published(frame / kRate);
                 if (published != Clock::time_point{})
-                    figures.markerDelaysMs.push_back(std::chrono::duration<double, std::milli>(now - published).count());
+                    figures.markerDelaysMs.push_back(
+                        std::chrono::duration<double, std::milli>(now - published).count());
             }
         }
         if (now >= end)
@@ -225,12 +227,13 @@ int main(int argc, char** argv)
         const double median = f.markerDelaysMs.empty() ? 0 : f.markerDelaysMs[f.markerDelaysMs.size() / 2];
         const double worst = f.markerDelaysMs.empty() ? 0 : f.markerDelaysMs.back();
         std::printf("quantum %4u, %zu s: %llu frames recorded, %llu written frames missing (%llu gaps outside the "
-                    "drop rule), %llu silent frames between sounding ones; host CPU %.2f %% of a core (pw-record %.2f %%); marker delay median %.1f ms, worst %.1f ms "
+                    "drop rule), %llu silent frames between sounding ones; host CPU %.2f %% of a core (pw-record %.2f "
+                    "%%); marker delay median %.1f ms, worst %.1f ms "
                     "(%zu markers); host: %s\n",
                     quantum, seconds, static_cast<unsigned long long>(f.recorded),
                     static_cast<unsigned long long>(f.missing), static_cast<unsigned long long>(f.outsideDropRule),
-                    static_cast<unsigned long long>(f.silentInside),
-                    f.cpuPercent, f.recorderCpuPercent, median, worst, f.markerDelaysMs.size(), f.hostSummary.c_str());
+                    static_cast<unsigned long long>(f.silentInside), f.cpuPercent, f.recorderCpuPercent, median, worst,
+                    f.markerDelaysMs.size(), f.hostSummary.c_str());
         std::fflush(stdout);
     }
     std::printf("load average after: %s\n", loadAverage().c_str());

@@ -49,14 +49,15 @@ const BrokenBundle kBrokenBundles[] = {
      "Contents/Info.plist", "missing or not a property list"},
     {"NoFactoryForThePlugInType",
      [](const fs::path& dir, const std::string& plist) {
-         writePlist(dir, replaced(plist, "<key>443ABAB8-E7B3-491A-B985-BEB9187030DB</key>",
-                                  "<key>00000000-0000-0000-0000-000000000000</key>"));
+         writePlist(dir,
+                    replaced(plist, "<key>443ABAB8-E7B3-491A-B985-BEB9187030DB</key>",
+                             "<key>00000000-0000-0000-0000-000000000000</key>"));
      },
      "Contents/Info.plist", "registers no factory for the audio-server plug-in type"},
     {"FactoryFunctionNotExported",
      [](const fs::path& dir, const std::string& plist) {
-         writePlist(dir, replaced(plist, "<string>LudwellVirtualMicFactory</string>",
-                                  "<string>SomeOtherFactory</string>"));
+         writePlist(dir,
+                    replaced(plist, "<string>LudwellVirtualMicFactory</string>", "<string>SomeOtherFactory</string>"));
          linkLibrary(dir, (std::string(testPaths::vmicBundleDir) + "/Contents/MacOS/LudwellVirtualMic").c_str());
      },
      "Contents/MacOS/LudwellVirtualMic", "exports no factory function SomeOtherFactory"},
