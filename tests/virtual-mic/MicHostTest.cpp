@@ -48,6 +48,7 @@ TEST_P(RecordsTheWrittenFrames, InOrderBitForBitApartFromTheDriversDrops)
     const auto frames = record(GetParam(), 3 * 48000);
     const SignalCheck check = checkSignal(frames, kQuantum);
     EXPECT_EQ(check.fault, "");
+    EXPECT_LE(check.irregularGaps, kAllowedIrregularGaps) << check.firstIrregularGap;
     // Most of 3 s of real-time writing reaches the file; what the driver drops
     // or pads with silence is the jitter between two clocks, which a busy
     // machine makes larger.
@@ -95,7 +96,9 @@ TEST_P(SilenceUntilTheRingServes, ThenSound)
     }
     const auto sound = record(Recorder::PipeWire, 48000, ring.get());
     EXPECT_GT(soundingFrames(sound), 0u);
-    EXPECT_EQ(checkSignal(sound, kQuantum).fault, "");
+    const SignalCheck check = checkSignal(sound, kQuantum);
+    EXPECT_EQ(check.fault, "");
+    EXPECT_LE(check.irregularGaps, kAllowedIrregularGaps) << check.firstIrregularGap;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rings, SilenceUntilTheRingServes,
@@ -126,7 +129,9 @@ TEST_F(MicHostTest, RingRecreatedByTheEngineIsReadAtTheNextRecording)
     const auto firstSound = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.left != 0.0f; });
     ASSERT_NE(firstSound, frames.end()) << "silence: the host kept reading the removed ring";
     EXPECT_GE(firstSound->left, RingWriter::signalLeft(1000000));
-    EXPECT_EQ(checkSignal(frames, kQuantum).fault, "");
+    const SignalCheck check = checkSignal(frames, kQuantum);
+    EXPECT_EQ(check.fault, "");
+    EXPECT_LE(check.irregularGaps, kAllowedIrregularGaps) << check.firstIrregularGap;
 }
 
 // An engine that writes nonsense into the header: the driver plays silence
