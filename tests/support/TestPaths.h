@@ -12,6 +12,7 @@ extern const char* const uiProgram;          // HarmovaUI
 extern const char* const fakeEngineProgram;  // fake-engine
 extern const char* const scannerProgram;     // LudwellPluginScanner
 extern const char* const vmicRingWriter;     // the engine's side of the ring, as a process
+extern const char* const vmicHostProgram;    // LudwellVirtualMicHost
 extern const char* const withXvfbScript;     // tests/live/with-xvfb
 extern const char* const atspiReader;        // tests/live/read-atspi-tree.py
 
@@ -26,6 +27,7 @@ extern const char* const scannerFixtureLv2MetadataDir;
 extern const char* const scannerFixtureJuceVst3Library;
 extern const char* const scannerFixtureJuceLv2Library;
 extern const char* const vmicBundleDir;
+extern const char* const vmicRefusingDriver;  // a driver library whose factory refuses every type
 extern const char* const demoAppsDir;  // docs/demo-apps
 extern const char* const fontDir;      // the panel's font files
 

@@ -3,7 +3,7 @@
 
 #include "DriverFixture.h"
 
-#include "fixtures/virtual-mic/PropertyList.h"
+#include "PropertyList.h"
 #include "support/TestPaths.h"
 
 #include <syslog.h>

@@ -78,7 +78,7 @@ void mapRing()
     if (fd < 0)
         return;
 
-    // An object too short today is mapped all the same: the engine may extend
+    // An object shorter than the record is mapped all the same: the engine may extend
     // it later, and nothing touches the mapping before checking the size.
     void* mapping = mmap(nullptr, kVirtualMicRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (mapping == MAP_FAILED) {

@@ -200,6 +200,22 @@ const PropertyEntry* findProperty(const AudioObjectPropertyAddress* address)
     return nullptr;
 }
 
+// The first steps that the size and the data query share: 'nope' without an
+// out-size pointer, else the out size cleared; 'who?' for a selector outside
+// the table, else the value produced for this object and scope.
+OSStatus produceValue(AudioObjectID object, const AudioObjectPropertyAddress* address, UInt32* outDataSize,
+                      PropertyValue& value)
+{
+    if (outDataSize == nullptr)
+        return kAudioHardwareIllegalOperationError;
+    *outDataSize = 0;
+    const PropertyEntry* entry = findProperty(address);
+    if (entry == nullptr)
+        return kAudioHardwareUnknownPropertyError;
+    entry->produce(object, address->mScope, value);
+    return kAudioHardwareNoError;
+}
+
 }  // namespace
 
 Boolean hasProperty(AudioServerPlugInDriverRef, AudioObjectID inObjectID, pid_t,
@@ -224,14 +240,10 @@ OSStatus isPropertySettable(AudioServerPlugInDriverRef, AudioObjectID, pid_t, co
 OSStatus getPropertyDataSize(AudioServerPlugInDriverRef, AudioObjectID inObjectID, pid_t,
                              const AudioObjectPropertyAddress* inAddress, UInt32, const void*, UInt32* outDataSize)
 {
-    if (outDataSize == nullptr)
-        return kAudioHardwareIllegalOperationError;
-    *outDataSize = 0;
-    const PropertyEntry* entry = findProperty(inAddress);
-    if (entry == nullptr)
-        return kAudioHardwareUnknownPropertyError;
     PropertyValue value;
-    entry->produce(inObjectID, inAddress->mScope, value);
+    const OSStatus status = produceValue(inObjectID, inAddress, outDataSize, value);
+    if (status != kAudioHardwareNoError)
+        return status;
     *outDataSize = value.size;
     return kAudioHardwareNoError;
 }
@@ -240,14 +252,10 @@ OSStatus getPropertyData(AudioServerPlugInDriverRef, AudioObjectID inObjectID, p
                          const AudioObjectPropertyAddress* inAddress, UInt32, const void*, UInt32 inDataSize,
                          UInt32* outDataSize, void* outData)
 {
-    if (outDataSize == nullptr)
-        return kAudioHardwareIllegalOperationError;
-    *outDataSize = 0;
-    const PropertyEntry* entry = findProperty(inAddress);
-    if (entry == nullptr)
-        return kAudioHardwareUnknownPropertyError;
     PropertyValue value;
-    entry->produce(inObjectID, inAddress->mScope, value);
+    const OSStatus status = produceValue(inObjectID, inAddress, outDataSize, value);
+    if (status != kAudioHardwareNoError)
+        return status;
     // A missing buffer has no room at all.
     if (inDataSize < value.dataSize || (value.copyBytes > 0 && outData == nullptr)) {
         return kAudioHardwareBadPropertySizeError;
