@@ -7,7 +7,7 @@
 #   LudwellVirtualMicHost        <bindir>
 #   harmova-mic.service          <prefix>/lib/systemd/user/     (systemd's user units, not multiarch)
 #   fonts and their licences     <datadir>/harmova/fonts/       (the panel looks there relative to itself)
-#   icon, desktop entry, AppStream metadata, copyright, changelog  under <datadir>
+#   icon, desktop entry, AppStream metadata, manual pages, copyright, changelog  under <datadir>
 #
 # A deliverable left out of HARMOVA_DELIVERABLES installs nothing. Every
 # program finds what it needs relative to its own installed place, so no path
@@ -54,23 +54,37 @@ if(TARGET LudwellVirtualMicHost)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/harmova-mic.service DESTINATION lib/systemd/user)
 endif()
 
-# The documentation every Debian package carries: copyright, and the changelog
-# compressed reproducibly (no name, no time stamp in the gzip header).
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-  COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog
-  VERBATIM)
-add_custom_target(harmova_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+# Documents installed compressed, as Debian keeps them: configured from
+# packaging/<name>.in or packaging/<name>, then gzipped reproducibly (no name,
+# no time stamp in the header) into <build>/packaging/<name>.gz.
+set(harmova_gzipped)
+function(harmova_gzipped name)
+  set(source ${PROJECT_SOURCE_DIR}/packaging/${name})
+  if(EXISTS ${source}.in)
+    set(source ${source}.in)
+  endif()
+  set(plain ${CMAKE_BINARY_DIR}/packaging/${name})
+  configure_file(${source} ${plain} @ONLY)
+  add_custom_command(OUTPUT ${plain}.gz COMMAND gzip -9n -c ${plain} > ${plain}.gz DEPENDS ${plain} VERBATIM)
+  set(harmova_gzipped ${harmova_gzipped} ${plain}.gz PARENT_SCOPE)
+endfunction()
+
+harmova_gzipped(changelog)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${harmova_docdir})
+foreach(program IN ITEMS HarmovaUI LudwellVirtualMicHost)
+  if(TARGET ${program})
+    harmova_gzipped(${program}.1)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+add_custom_target(harmova_documents ALL DEPENDS ${harmova_gzipped})
 
 # What the install rules take from the build: scripts/package builds this
 # target, not the tests and benchmarks of a full build.
 add_custom_target(harmova_package_contents)
 foreach(target IN ITEMS HarmovaUI harmova_fonts LudwellPluginScanner LudwellVirtualMic LudwellVirtualMicHost
-                        harmova_changelog)
+                        harmova_documents)
   if(TARGET ${target})
     add_dependencies(harmova_package_contents ${target})
   endif()
