@@ -7,7 +7,8 @@
 //   cycle is then full: any other gap is counted apart) and silent frames
 //   between sounding ones (the ring ran dry);
 // - the host's graph cycles without a buffer to fill (from its last log line);
-// - the host's CPU use in % of one core over the recording;
+// - the host's CPU use in % of one core over the recording, beside the
+//   recorder's (another client of the same graph) for scale;
 // - the delay from a marker frame published into the ring (one a second) to
 //   its arrival in the recorder's file: median and worst.
 // And the machine's load average, since every figure depends on it.
@@ -37,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr uint32_t kRate = 48000;
-constexpr uint32_t kChunk = 64;  // frames per write: the engine's own small blocks
+constexpr uint32_t kChunk = 128;  // frames per write, as the engine's blocks
 
 std::string loadAverage()
 {
@@ -53,6 +54,7 @@ struct Figures {
     uint64_t silentInside = 0;
     uint64_t outsideDropRule = 0;  // jumps not followed by a full cycle of frames
     double cpuPercent = 0;
+    double recorderCpuPercent = 0;  // pw-record in the same graph, for scale
     std::vector<double> markerDelaysMs;
     std::string hostSummary;
 };
@@ -73,7 +75,8 @@ public:
     // When marker m (frame m × kRate) was published; zero time when not yet.
     Clock::time_point published(size_t marker) const
     {
-        return marker < published_.size() ? Clock::time_point(Clock::duration(published_[marker].load())) : Clock::time_point{};
+        return marker < published_.size() ? Clock::time_point(Clock::duration(published_[marker].load()))
+                                          : Clock::time_point{};
     }
 
 private:
@@ -125,6 +128,7 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     Clock::time_point windowStart{};
     std::chrono::milliseconds cpuStart{};
+    std::chrono::milliseconds recorderCpuStart{};
     bool any = false;
     double last = 0;
     uint64_t silentRun = 0;  // silence so far after the last sounding frame
@@ -161,6 +165,7 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
             if (!any) {
                 windowStart = now;
                 cpuStart = host.cpuTime();
+                recorderCpuStart = recorder.cpuTime();
             } else if (number > last + 1) {
                 figures.missing += uint64_t(number - last - 1);
                 if (fullCycleLeft > 0)
@@ -178,7 +183,8 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
             if (frame % kRate == 0) {
                 const auto published = writer.published(frame / kRate);
                 if (published != Clock::time_point{})
-                    figures.markerDelaysMs.push_back(std::chrono::duration<double, std::milli>(now - published).count());
+                    figures.markerDelaysMs.push_back(
+                        std::chrono::duration<double, std::milli>(now - published).count());
             }
         }
         if (now >= end)
@@ -187,8 +193,9 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
             std::this_thread::sleep_for(1ms);
     }
     const auto wall = Clock::now() - windowStart;
-    figures.cpuPercent = 100.0 * double((host.cpuTime() - cpuStart).count()) /
-        std::chrono::duration<double, std::milli>(wall).count();
+    const double wallMs = std::chrono::duration<double, std::milli>(wall).count();
+    figures.cpuPercent = 100.0 * double((host.cpuTime() - cpuStart).count()) / wallMs;
+    figures.recorderCpuPercent = 100.0 * double((recorder.cpuTime() - recorderCpuStart).count()) / wallMs;
     recorder.signal(SIGINT);
     recorder.wait(5s);
     host.stop();
@@ -220,12 +227,13 @@ int main(int argc, char** argv)
         const double median = f.markerDelaysMs.empty() ? 0 : f.markerDelaysMs[f.markerDelaysMs.size() / 2];
         const double worst = f.markerDelaysMs.empty() ? 0 : f.markerDelaysMs.back();
         std::printf("quantum %4u, %zu s: %llu frames recorded, %llu written frames missing (%llu gaps outside the "
-                    "drop rule), %llu silent frames between sounding ones; host CPU %.3f %% of a core; marker delay median %.1f ms, worst %.1f ms "
+                    "drop rule), %llu silent frames between sounding ones; host CPU %.2f %% of a core (pw-record %.2f "
+                    "%%); marker delay median %.1f ms, worst %.1f ms "
                     "(%zu markers); host: %s\n",
                     quantum, seconds, static_cast<unsigned long long>(f.recorded),
                     static_cast<unsigned long long>(f.missing), static_cast<unsigned long long>(f.outsideDropRule),
-                    static_cast<unsigned long long>(f.silentInside),
-                    f.cpuPercent, median, worst, f.markerDelaysMs.size(), f.hostSummary.c_str());
+                    static_cast<unsigned long long>(f.silentInside), f.cpuPercent, f.recorderCpuPercent, median, worst,
+                    f.markerDelaysMs.size(), f.hostSummary.c_str());
         std::fflush(stdout);
     }
     std::printf("load average after: %s\n", loadAverage().c_str());

@@ -49,14 +49,15 @@ const BrokenBundle kBrokenBundles[] = {
      "Contents/Info.plist", "missing or not a property list"},
     {"NoFactoryForThePlugInType",
      [](const fs::path& dir, const std::string& plist) {
-         writePlist(dir, replaced(plist, "<key>443ABAB8-E7B3-491A-B985-BEB9187030DB</key>",
-                                  "<key>00000000-0000-0000-0000-000000000000</key>"));
+         writePlist(dir,
+                    replaced(plist, "<key>443ABAB8-E7B3-491A-B985-BEB9187030DB</key>",
+                             "<key>00000000-0000-0000-0000-000000000000</key>"));
      },
      "Contents/Info.plist", "registers no factory for the audio-server plug-in type"},
     {"FactoryFunctionNotExported",
      [](const fs::path& dir, const std::string& plist) {
-         writePlist(dir, replaced(plist, "<string>LudwellVirtualMicFactory</string>",
-                                  "<string>SomeOtherFactory</string>"));
+         writePlist(dir,
+                    replaced(plist, "<string>LudwellVirtualMicFactory</string>", "<string>SomeOtherFactory</string>"));
          linkLibrary(dir, (std::string(testPaths::vmicBundleDir) + "/Contents/MacOS/LudwellVirtualMic").c_str());
      },
      "Contents/MacOS/LudwellVirtualMic", "exports no factory function SomeOtherFactory"},
@@ -104,6 +105,59 @@ TEST_P(HostRefusesBundle, WithOneMessageNamingTheFileAndAFailureStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundles, HostRefusesBundle, ::testing::ValuesIn(kBrokenBundles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where the host looks for the bundle: --bundle, else the environment, else the
+// installed place beside its own program file. Each points at a folder that is
+// not there, so the message names the one it chose.
+struct BundleChoice {
+    const char* name;
+    bool argument;
+    bool environment;
+    const char* chosen;  // "argument", "environment" or "installed"
+};
+
+class HostLooksForTheBundle : public ::testing::TestWithParam<BundleChoice> {};
+
+TEST_P(HostLooksForTheBundle, InTheFirstPlaceGiven)
+{
+    const BundleChoice& c = GetParam();
+    std::vector<std::string> command{"env", "-u", "LUDWELL_VIRTUAL_MIC_BUNDLE"};
+    if (c.environment)
+        command.push_back("LUDWELL_VIRTUAL_MIC_BUNDLE=/nonexistent/from-environment");
+    command.push_back(testPaths::vmicHostProgram);
+    if (c.argument) {
+        command.push_back("--bundle");
+        command.push_back("/nonexistent/from-argument");
+    }
+    char pattern[] = "/tmp/vmic-choice-XXXXXX";
+    ASSERT_GE(mkstemp(pattern), 0);
+    {
+        ChildProcess host(command, std::string(), pattern);
+        ASSERT_TRUE(host.wait(10s).has_value());
+    }
+    const std::string message = readWholeFile(pattern);
+    unlink(pattern);
+
+    std::string expected;
+    if (std::string(c.chosen) == "argument") {
+        expected = "/nonexistent/from-argument: ";
+    } else if (std::string(c.chosen) == "environment") {
+        expected = "/nonexistent/from-environment: ";
+    } else {
+        // The build tree has no installed bundle: the host names the place it
+        // would be, relative to its own folder.
+        expected = fs::path(testPaths::vmicHostProgram).parent_path().string() + "/";
+        EXPECT_NE(message.find("harmova/LudwellVirtualMic.driver: no such bundle folder"), std::string::npos)
+            << message;
+    }
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HostLooksForTheBundle,
+                         ::testing::Values(BundleChoice{"ArgumentBeforeEnvironment", true, true, "argument"},
+                                           BundleChoice{"EnvironmentBeforeInstalled", false, true, "environment"},
+                                           BundleChoice{"InstalledBesideTheProgram", false, false, "installed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostCommandLine, UnknownArgumentIsAUsageError)

@@ -16,8 +16,7 @@ namespace {
 TEST_F(MicHostTest, NodeCarriesTheDriversNamesFormatAndClass)
 {
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto info = nlohmann::json::parse(*pipewire->nodeInfo(kNodeName));
     const auto& props = info["props"];
@@ -44,8 +43,7 @@ TEST_P(RecordsTheWrittenFrames, InOrderBitForBitApartFromTheDriversDrops)
 {
     startPipeWire();
     startWriter();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto frames = record(GetParam(), 3 * 48000);
     const SignalCheck check = checkSignal(frames, kQuantum);
@@ -81,8 +79,7 @@ TEST_P(SilenceUntilTheRingServes, ThenSound)
         ring->writeSignal(16384);
     }
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto silent = record(Recorder::PipeWire, 48000);
     ASSERT_FALSE(silent.empty());
@@ -113,8 +110,7 @@ TEST_F(MicHostTest, RingRecreatedByTheEngineIsReadAtTheNextRecording)
     ASSERT_TRUE(first->ok()) << first->error();
     first->setHeader(kVirtualMicRingMagic, 48000, 16384, 1);
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
     EXPECT_GT(soundingFrames(record(Recorder::PipeWire, 48000, first.get())), 0u);
 
     // The engine starts again: a new object under the same name, numbered on.
@@ -152,8 +148,7 @@ TEST_P(SurvivesHostileRing, WithoutCrashingOrSpinning)
     ring.writeSignal(16384);
     GetParam().spoil(ring);
     startPipeWire();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
 
     const auto cpuBefore = host->cpuTime();
     const auto started = std::chrono::steady_clock::now();
@@ -197,12 +192,24 @@ TEST_F(MicHostTest, WaitsForPipeWireAndComesBackAfterItRestarts)
     EXPECT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 3s)) << readWholeFile(hostLog());
     EXPECT_TRUE(host->running());
 
-    // One line for each wait, not one per attempt.
+    // One line for each wait, not one per attempt: between two waits the node
+    // was published. (A PipeWire that is ending may still accept the host once,
+    // so a restart can make two waits.)
     const std::string log = readWholeFile(hostLog());
-    size_t waits = 0;
-    for (size_t at = log.find("waiting"); at != std::string::npos; at = log.find("waiting", at + 1))
-        ++waits;
-    EXPECT_EQ(waits, 2u) << log;
+    std::vector<std::string> events;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.find("waiting") != std::string::npos)
+            events.push_back("wait");
+        else if (line.find("published") != std::string::npos)
+            events.push_back("publish");
+        at = end + 1;
+    }
+    ASSERT_GE(events.size(), 4u) << log;
+    EXPECT_EQ(events.front(), "wait") << log;
+    EXPECT_EQ(events.back(), "publish") << log;
+    EXPECT_EQ(std::adjacent_find(events.begin(), events.end()), events.end()) << log;
 }
 
 class EndsCleanlyOn : public MicHostTest, public ::testing::WithParamInterface<int> {};
@@ -211,8 +218,7 @@ TEST_P(EndsCleanlyOn, SignalWhileAnAppRecords)
 {
     startPipeWire();
     startWriter();
-    startHost();
-    ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
+    publishNode();
     const std::string file = pipewire->folder() + "/recording.raw";
     ChildProcess recorder(recorderCommand(Recorder::PipeWire, file));
     ASSERT_TRUE(waitFor([&] { return fileSize(file) > 0; }, 10s));

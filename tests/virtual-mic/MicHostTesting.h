@@ -36,8 +36,8 @@ inline std::vector<std::string> recorderCommand(Recorder recorder, const std::st
 {
     if (recorder == Recorder::PipeWire)
         return {"pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2", "--format", "f32", file};
-    return {"parecord",     "-d",          kNodeName,  "--raw", "--format=float32le", "--channels=2",
-            "--rate=48000", "--latency-msec=20", file};
+    return {"parecord",     "-d",           kNodeName,           "--raw", "--format=float32le",
+            "--channels=2", "--rate=48000", "--latency-msec=20", file};
 }
 
 inline off_t fileSize(const std::string& path)
@@ -136,9 +136,16 @@ protected:
     void startHost()
     {
         host = std::make_unique<ChildProcess>(
-            std::vector<std::string>{testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir},
-            std::string(), hostLog());
+            std::vector<std::string>{testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}, std::string(),
+            hostLog());
         ASSERT_TRUE(host->started());
+    }
+
+    // Starts the host and waits until PipeWire lists its node.
+    void publishNode()
+    {
+        startHost();
+        ASSERT_TRUE(waitFor([&] { return pipewire->hasNode(kNodeName); }, 10s)) << readWholeFile(hostLog());
     }
 
     // Whether PipeWire runs graph cycles for the node now (an app records).
@@ -150,7 +157,10 @@ protected:
 
     // Once the node no longer runs, the host has stopped input, and a ring made
     // from now on serves the next recording.
-    void waitUntilIdle() { ASSERT_TRUE(waitFor([&] { return !nodeRunning(); }, 15s)) << readWholeFile(hostLog()); }
+    void waitUntilIdle()
+    {
+        ASSERT_TRUE(waitFor([&] { return !nodeRunning(); }, 15s)) << readWholeFile(hostLog());
+    }
 
     std::string hostLog() const { return pipewire->folder() + "/host.log"; }
 
@@ -158,10 +168,10 @@ protected:
     void startWriter(int seconds = 60)
     {
         const std::string out = pipewire->folder() + "/writer.out";
-        writer = std::make_unique<ChildProcess>(
-            std::vector<std::string>{testPaths::vmicRingWriter, "--rate", "48000", "--chunk", "128", "--seconds",
-                                     std::to_string(seconds)},
-            out);
+        writer = std::make_unique<ChildProcess>(std::vector<std::string>{testPaths::vmicRingWriter, "--rate", "48000",
+                                                                         "--chunk", "128", "--seconds",
+                                                                         std::to_string(seconds)},
+                                                out);
         ASSERT_TRUE(waitFor([&] { return readWholeFile(out).find("ready") != std::string::npos; }, 10s));
     }
 

@@ -34,8 +34,7 @@ bool readString(DriverBundle& bundle, AudioObjectID object, AudioObjectPropertyS
 
 }  // namespace
 
-std::optional<DeviceDescription> DeviceDescription::read(DriverBundle& bundle, AudioObjectID device,
-                                                         std::string& error)
+std::optional<DeviceDescription> DeviceDescription::read(DriverBundle& bundle, AudioObjectID device, std::string& error)
 {
     DeviceDescription d;
     if (!readString(bundle, device, kAudioObjectPropertyName, d.name)) {

@@ -71,9 +71,9 @@ bool MicNode::connect()
     }();
     pw_core_add_listener(core_, &coreListener_, &coreEvents, this);
 
-    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Source",
-                                             PW_KEY_NODE_NAME, description_.uid.c_str(), PW_KEY_NODE_DESCRIPTION,
-                                             description_.name.c_str(), nullptr);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Source", PW_KEY_NODE_NAME,
+                          description_.uid.c_str(), PW_KEY_NODE_DESCRIPTION, description_.name.c_str(), nullptr);
     if (!description_.manufacturer.empty())
         pw_properties_set(props, PW_KEY_DEVICE_VENDOR_NAME, description_.manufacturer.c_str());
     stream_ = pw_stream_new(core_, description_.name.c_str(), props);
@@ -104,16 +104,15 @@ bool MicNode::connect()
         info.flags = SPA_AUDIO_FLAG_UNPOSITIONED;
     }
     const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                       PW_STREAM_FLAG_RT_PROCESS);
+    const auto flags =
+        pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     if (pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
         HostLog::line("PipeWire refused to connect the stream");
         disconnect();
         return false;
     }
     HostLog::line("%s \"%s\" (%s, %u Hz, %u channels)", everPublished_ ? "published again" : "published",
-                  description_.name.c_str(), description_.uid.c_str(), description_.sampleRate,
-                  description_.channels);
+                  description_.name.c_str(), description_.uid.c_str(), description_.sampleRate, description_.channels);
     everPublished_ = true;
     loggedWaiting_ = false;
     return true;
