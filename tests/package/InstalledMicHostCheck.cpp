@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     ChildProcess host({argv[1]}, {}, errors);
     // The device the driver bundle describes, as the host names its node.
     const std::string node = "com.orvane.harmova.VirtualMic";
-    const bool published = waitFor([&] { return pipewire.hasNode(node) || !host.running(); }, 30s) &&
-                           pipewire.hasNode(node);
+    const bool published =
+        waitFor([&] { return pipewire.hasNode(node) || !host.running(); }, 30s) && pipewire.hasNode(node);
     if (!published) {
         std::fprintf(stderr, "FAIL: the installed host published no node %s; it said:\n%s\n", node.c_str(),
                      readWholeFile(errors).c_str());
