@@ -20,7 +20,8 @@ set(harmova_docdir ${CMAKE_INSTALL_DATADIR}/doc/harmova)
 if(TARGET HarmovaUI)
   install(TARGETS HarmovaUI RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   get_property(harmova_font_dir GLOBAL PROPERTY HARMOVA_FONT_DIR)
-  install(DIRECTORY ${harmova_font_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/harmova/fonts
+  # OPTIONAL: a build without the registry has no fonts (and warned about it).
+  install(DIRECTORY ${harmova_font_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/harmova/fonts OPTIONAL
           FILES_MATCHING PATTERN "*.ttf" PATTERN "*-OFL.txt")
   set(harmova_packaging ${PROJECT_SOURCE_DIR}/packaging)
   install(FILES ${harmova_packaging}/com.orvane.harmova.svg
