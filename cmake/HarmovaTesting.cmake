@@ -24,6 +24,19 @@ function(harmova_test_debug_info target)
   endif()
 endfunction()
 
+# harmova_test_font_environment(<properties variable>)
+#
+# The panel finds its fonts relative to its own program; a test program lives
+# elsewhere in the build, so its tests are told the build's font folder in
+# $HARMOVA_FONT_DIR. A separate property from ENVIRONMENT, which holds one
+# entry only: gtest_discover_tests splits a list given as a property value.
+function(harmova_test_font_environment properties)
+  get_property(font_dir GLOBAL PROPERTY HARMOVA_FONT_DIR)
+  if(font_dir)
+    set(${properties} ${${properties}} ENVIRONMENT_MODIFICATION "HARMOVA_FONT_DIR=set:${font_dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # harmova_add_test(<name> SOURCES <files...> [LIBS <targets...>] [QT] [LOCK <resource>] [TIMEOUT <s>])
 #
 # One GoogleTest executable; its tests are listed by ctest when it runs them.
@@ -49,6 +62,7 @@ function(harmova_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  harmova_test_font_environment(props)
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
@@ -104,13 +118,14 @@ function(harmova_add_live_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(props LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
+  harmova_test_font_environment(props)
   if(NOT T_SCREENS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
   endif()
   foreach(screen IN LISTS T_SCREENS)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_SUFFIX "@${screen}"
-      PROPERTIES LABELS live SKIP_RETURN_CODE 77 TIMEOUT ${T_TIMEOUT} ENVIRONMENT "HARMOVA_LIVE_SCREEN=${screen}")
+      PROPERTIES ${props} ENVIRONMENT "HARMOVA_LIVE_SCREEN=${screen}")
   endforeach()
 endfunction()
 

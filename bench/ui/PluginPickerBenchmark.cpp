@@ -162,6 +162,9 @@ int main(int argc, char** argv)
     if (display == BenchDisplay::offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     argc = withoutBenchDisplay(argc, argv);
+    // The panel's own fonts, as the built panel finds them beside itself.
+    if (qEnvironmentVariableIsEmpty("HARMOVA_FONT_DIR"))
+        qputenv("HARMOVA_FONT_DIR", testPaths::fontDir);
     QApplication app(argc, argv);
     int available = 5000;
     int seconds = 20;

@@ -28,14 +28,16 @@ const char* const kFontFiles[] = {
     "InstrumentSerif_400Regular.ttf",
 };
 
+// The installed panel keeps its fonts in the data folder beside its binary
+// folder, so the lookup is relative to the program and works under any prefix
+// or DESTDIR; the build lays its fetched fonts out the same way beside the
+// built panel. Programs that live elsewhere in the build (tests, benchmarks)
+// are pointed at them with $HARMOVA_FONT_DIR.
 QStringList fontFolders()
 {
     QStringList folders;
     if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
-#ifdef HARMOVA_BUILD_FONT_DIR
-    folders << QStringLiteral(HARMOVA_BUILD_FONT_DIR);
-#endif
+        folders << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(HARMOVA_FONT_DIR_FROM_PROGRAM));
     const QString fromEnvironment = qEnvironmentVariable("HARMOVA_FONT_DIR");
     if (!fromEnvironment.isEmpty())
         folders << fromEnvironment;

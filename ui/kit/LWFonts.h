@@ -4,9 +4,10 @@
 // Main thread only (they ask fontconfig and Qt's font database).
 //
 // The three named font files are fetched at build time by scripts/fetch-fonts
-// into a `fonts/` folder beside the build's programs (never committed). They
-// are registered on first use from, in order: <program dir>/fonts, the build
-// tree's fonts folder, $HARMOVA_FONT_DIR. When none is there the fallbacks apply.
+// (never committed) and installed with the panel. They are registered on first
+// use from, in order: the data folder relative to the program
+// (<program dir>/../share/harmova/fonts for the usual layout, the same in the
+// build tree), then $HARMOVA_FONT_DIR. When neither has them the fallbacks apply.
 #pragma once
 
 #include <QFont>

@@ -1,13 +1,16 @@
 # Shared view components: our own symbol pictures as Qt resources, fontconfig
 # for the exact font lookup, and the three font files.
 #
-# Fonts: scripts/fetch-fonts puts them into <build>/fonts at build time
+# Fonts: scripts/fetch-fonts puts them, with their licences, at build time
 # (target harmova_fonts; nothing is fetched when they are already there). A
 # failed fetch prints a warning and the panel uses the fallback fonts, so a
 # machine without the registry still builds; HARMOVA_REQUIRE_FONTS (on in CI)
-# makes it fail the build instead. The library registers them from
-# <program dir>/fonts, then from that build folder (HARMOVA_BUILD_FONT_DIR),
-# then from $HARMOVA_FONT_DIR.
+# makes it fail the build instead. The library looks for them relative to the
+# program: in the installed data folder, reached from the installed binary
+# folder (GNUInstallDirs), and the build lays them out the same way beside the
+# built panel. No build-tree path is compiled in; tests and benchmarks, which
+# live elsewhere in the build, get the folder as $HARMOVA_FONT_DIR (global
+# property HARMOVA_FONT_DIR, read by the tests, benchmarks and install rules).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig)
 target_link_libraries(${target} PRIVATE PkgConfig::FONTCONFIG)
@@ -22,7 +25,12 @@ qt_add_resources(${target} lw_symbols PREFIX /lw-symbols BASE ${CMAKE_CURRENT_LI
                  FILES ${lw_symbol_paths})
 
 option(HARMOVA_REQUIRE_FONTS "Fail the build when the panel's font files cannot be fetched" OFF)
-set(HARMOVA_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)
+include(GNUInstallDirs)
+file(RELATIVE_PATH lw_font_dir_from_program ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/harmova/fonts)
+# The panel program is built in this folder (ui/app/HarmovaUI.cmake).
+cmake_path(ABSOLUTE_PATH lw_font_dir_from_program BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} NORMALIZE
+           OUTPUT_VARIABLE HARMOVA_FONT_DIR)
+set_property(GLOBAL PROPERTY HARMOVA_FONT_DIR ${HARMOVA_FONT_DIR})
 set(lw_fetch_fonts ${PROJECT_SOURCE_DIR}/scripts/fetch-fonts)
 if(HARMOVA_REQUIRE_FONTS)
   list(APPEND lw_fetch_fonts --required)
@@ -32,7 +40,6 @@ add_custom_target(harmova_fonts ALL
   COMMENT "Fetching the panel's font files (if missing)"
   VERBATIM)
 add_dependencies(${target} harmova_fonts)
-# On the one source that reads it: an absolute path on every compile line of
-# the library would keep the compiler cache from serving another checkout.
+# A relative path only: the same on every compile line in every checkout.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/LWFonts.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS HARMOVA_BUILD_FONT_DIR="${HARMOVA_FONT_DIR}")
+  COMPILE_DEFINITIONS HARMOVA_FONT_DIR_FROM_PROGRAM="${lw_font_dir_from_program}")
