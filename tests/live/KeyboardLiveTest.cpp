@@ -77,10 +77,6 @@ protected:
         qputenv("XDG_DATA_DIRS", QByteArray(testPaths::demoAppsDir) + ":/usr/local/share:/usr/share");
         qputenv("LUDWELL_DEMO_APPS", "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat");
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        // Tests running side by side share the session's accessibility bus:
-        // the reader must find this process by its name.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("KeyboardLive%1").arg(QCoreApplication::applicationPid()));
         bus.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
         ASSERT_TRUE(bus.waitForStarted(5000)) << "at-spi2-core is not installed";
         ASSERT_TRUE(waitFor([] { return QAccessible::isActive(); }, 20s)) << "the bridge never became active";
