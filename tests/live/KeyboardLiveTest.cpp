@@ -430,6 +430,32 @@ const PopUp kPopUps[] = {
 INSTANTIATE_TEST_SUITE_P(PopUps, KeyboardPopUp, ::testing::ValuesIn(kPopUps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pop-up opened from inside another: Escape closes the inner one only, then
+// the outer one, the focus going back one control at a time.
+TEST_F(KeyboardLive, EscapeClosesTheInnermostPopUpFirst)
+{
+    showPanel(MainTab::effects);
+    QWidget* settings = byAccessibleName(panel.get(), QStringLiteral("Settings"));
+    ASSERT_TRUE(tabTo(settings));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10s));
+    QWidget* outer = QApplication::activePopupWidget();
+    QWidget* add = outer->findChild<QWidget*>(QStringLiteral("priorityAdd"));
+    ASSERT_TRUE(tabTo(add));
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() && QApplication::activePopupWidget() != outer; },
+                        10s));
+
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == outer; })) << "not back to the outer pop-up";
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == add; })) << focusedAsRead().toStdString();
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == settings; })) << focusedAsRead().toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(panel->isVisible());
+}
+
 // Typing right after the picker opens searches; the one result is added by
 // Down or by Enter, and the focus is back on "Add effect".
 class KeyboardPicker : public KeyboardLive, public ::testing::WithParamInterface<const char*> {};
