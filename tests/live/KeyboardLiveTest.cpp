@@ -152,6 +152,20 @@ protected:
         return lines.size() > 1 ? QJsonDocument::fromJson(lines[1]).object() : QJsonObject();
     }
 
+    // Tabs to `control` and presses Enter on it: the pop-up that opened, or
+    // none when nothing opened over what was open before.
+    static QWidget* openWithEnter(const QWidget* control)
+    {
+        QWidget* const under = QApplication::activePopupWidget();
+        if (!tabTo(control))
+            return nullptr;
+        key(QStringLiteral("Return"));
+        const auto opened = [under] {
+            return QApplication::activePopupWidget() && QApplication::activePopupWidget() != under;
+        };
+        return waitFor(opened, 10s) ? QApplication::activePopupWidget() : nullptr;
+    }
+
     static bool waitForFocus(const QString& name, std::chrono::milliseconds timeout = 10s)
     {
         return waitFor([&] { return focusedName() == name; }, timeout);
@@ -385,10 +399,8 @@ TEST_P(KeyboardPopUp, OpensWithTheFocusInsideAndEscapeClosesOnlyIt)
     const PopUp& c = GetParam();
     showPanel(c.tab);
     QWidget* opener = c.opener(panel.get());
-    ASSERT_TRUE(tabTo(opener)) << "the opener is never reached";
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10s)) << "Enter opened nothing";
-    QWidget* popUp = QApplication::activePopupWidget();
+    QWidget* popUp = openWithEnter(opener);
+    ASSERT_NE(popUp, nullptr) << "not reached, or Enter opened nothing";
     ASSERT_TRUE(waitFor([&] { return popUp->isAncestorOf(QApplication::focusWidget()); }))
         << "the keyboard stayed on " << focusedAsRead().toStdString();
     EXPECT_EQ(focusedAsRead(), QString::fromUtf8(c.focused));
@@ -436,15 +448,10 @@ TEST_F(KeyboardLive, EscapeClosesTheInnermostPopUpFirst)
 {
     showPanel(MainTab::effects);
     QWidget* settings = byAccessibleName(panel.get(), QStringLiteral("Settings"));
-    ASSERT_TRUE(tabTo(settings));
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10s));
-    QWidget* outer = QApplication::activePopupWidget();
+    QWidget* outer = openWithEnter(settings);
+    ASSERT_NE(outer, nullptr);
     QWidget* add = outer->findChild<QWidget*>(QStringLiteral("priorityAdd"));
-    ASSERT_TRUE(tabTo(add));
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() && QApplication::activePopupWidget() != outer; },
-                        10s));
+    ASSERT_NE(openWithEnter(add), nullptr);
 
     key(QStringLiteral("Escape"));
     EXPECT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == outer; })) << "not back to the outer pop-up";
@@ -464,9 +471,7 @@ TEST_P(KeyboardPicker, TypingSearchesAndTheKeyAddsTheOneResult)
 {
     showPanel(MainTab::effects);
     QWidget* add = addEffectOf(panel.get(), QStringLiteral("mic"));
-    ASSERT_TRUE(tabTo(add));
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10s));
+    ASSERT_NE(openWithEnter(add), nullptr);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Fathom")});
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(field, nullptr) << focusedAsRead().toStdString();
@@ -494,9 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardPicker, ::testing::Values("Down", "Return
 TEST_F(KeyboardLive, EnterInThePresetNameSaves)
 {
     showPanel(MainTab::effects);
-    ASSERT_TRUE(tabTo(QStringLiteral("Presets")));
-    key(QStringLiteral("Return"));
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10s));
+    ASSERT_NE(openWithEnter(byAccessibleName(panel.get(), QStringLiteral("Presets"))), nullptr);
     ASSERT_TRUE(tabTo(QStringLiteral("Name")));
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Night")});
     key(QStringLiteral("Return"));
