@@ -5,8 +5,8 @@
 // key press until the next mouse press, as GNOME and KDE apps show focus.
 // The first Tab in a window whose focus no one chose (it came with the
 // window) starts at its first control. One application-wide event filter,
-// installed by the panel's look; Tab is left alone in no widget of ours.
-// Main thread only.
+// installed by the panel's look, so every window of the program, pop-ups
+// included, tabs the same way. Main thread only.
 #pragma once
 
 #include <QObject>
