@@ -99,7 +99,7 @@ macro(harmova_add_test_folder)
   endforeach()
 endmacro()
 
-# harmova_add_live_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
+# harmova_add_live_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [OWN_SESSION])
 #
 # A Qt test executable whose tests run on a real X server: each test case
 # starts its own Xvfb through tests/live/with-xvfb (Qt's xcb platform, a
@@ -107,14 +107,20 @@ endmacro()
 # Label "live". A machine without Xvfb reports the tests as skipped.
 # SCREENS <width>x<height>@<scale>...: each case runs once on each of these
 # screens instead of the standard one, its name ending in "@<screen>".
+# OWN_SESSION: each test case runs in a session bus of its own even where the
+# suite runs in one, so no other test's accessibility bus comes or goes in it.
 function(harmova_add_live_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
+  cmake_parse_arguments(T "OWN_SESSION" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   harmova_qt_test_main()
   add_executable(${name} ${T_SOURCES})
   harmova_test_debug_info(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} harmova_qt_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/live/with-xvfb)
+  set(emulator ${PROJECT_SOURCE_DIR}/tests/live/with-xvfb)
+  if(T_OWN_SESSION)
+    set(emulator dbus-run-session -- ${emulator})
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

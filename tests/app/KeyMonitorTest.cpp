@@ -74,4 +74,29 @@ TEST(KeyMonitorTest, TypedTextReachesTheFieldUnchanged)
     EXPECT_EQ(hides, 0);
 }
 
+// With a pop-up open the hide keys are the pop-up's: Escape closes it, and
+// only with none open does a key hide the panel.
+TEST(KeyMonitorTest, WithAPopUpOpenTheHideKeysReachThePopUp)
+{
+    int hides = 0;
+    KeyMonitor monitor([&] { ++hides; });
+    monitor.install();
+    QWidget popUp(nullptr, Qt::Popup);
+    auto* field = new CountingField;
+    field->setParent(&popUp);
+    popUp.show();
+    ASSERT_EQ(QApplication::activePopupWidget(), &popUp);
+
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), &popUp);
+    QTest::keyClick(field, Qt::Key_Escape);  // Qt's pop-up closes on it
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(field->keys, (QList<int>{Qt::Key_Control, Qt::Key_W, Qt::Key_Escape}));
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(hides, 1);
+}
+
 }  // namespace

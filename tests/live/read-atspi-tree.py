@@ -7,6 +7,7 @@
 #   press ROLE NAME       run the first action of the first node with that role
 #                         and name (a screen reader's "activate")
 #   wait ROLE NAME        wait until a node with that role and name is shown
+#   focused               print the shown node that holds the focus
 # Each command prints "== <command>" before its output. Exit status 2 when the
 # application never appears on the bus, 3 when a node is not found in time.
 import json
@@ -89,6 +90,36 @@ def search(node, role, name):
     return None
 
 
+def search_focused(node):
+    """The first shown node in the focused state."""
+    if node is None:
+        return None
+    state = node.getState()
+    if not state.contains(pyatspi.STATE_SHOWING):
+        return None
+    if state.contains(pyatspi.STATE_FOCUSED):
+        return node
+    for i in range(node.childCount):
+        hit = search_focused(node.getChildAtIndex(i))
+        if hit is not None:
+            return hit
+    return None
+
+
+def find_focused(app):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        for i in range(app.childCount):
+            try:
+                hit = search_focused(app.getChildAtIndex(i))
+            except Exception:  # a node that went away while it was read
+                hit = None
+            if hit is not None:
+                return hit
+        time.sleep(0.2)
+    return None
+
+
 class Misses:
     """Why a search came back empty, for the message when it never succeeds."""
 
@@ -135,6 +166,15 @@ def main(argv):
             print("== tree", flush=True)
             for node in tree(app):
                 print(json.dumps(node), flush=True)
+            i += 1
+            continue
+        if command == "focused":
+            print("== focused", flush=True)
+            node = find_focused(app)
+            if node is None:
+                print("no shown node is focused", file=sys.stderr)
+                return 3
+            print(json.dumps({"role": node.getRoleName(), "name": node.name or ""}), flush=True)
             i += 1
             continue
         if command == "sleep":

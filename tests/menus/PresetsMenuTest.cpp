@@ -179,15 +179,20 @@ TEST_F(PresetsMenuTest, UnreachableEngineCountsAsRefusedSave)
     EXPECT_EQ(menu.newName(), "Evening");
 }
 
-TEST_F(PresetsMenuTest, ReturnInTheFieldDoesNothing)
+TEST_F(PresetsMenuTest, ReturnInTheFieldSavesAsSaveWouldAndNotABlankName)
 {
     PresetsMenu menu(client, nullptr);
     present(menu);
-    type(menu, "Evening");
+    type(menu, "   ");
     QTest::keyClick(nameField(&menu)->edit(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(engine.count("/presets/save"), 0);
-    EXPECT_EQ(menu.newName(), "Evening");
+    EXPECT_EQ(engine.count("/presets/save"), 0) << "a blank name";
+
+    nameField(&menu)->edit()->clear();
+    type(menu, "Evening");
+    QTest::keyClick(nameField(&menu)->edit(), Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests("/presets/save"));
+    EXPECT_EQ(lastBody("/presets/save")["name"].toString(), "Evening");
 }
 
 TEST_F(PresetsMenuTest, ChoosingAPresetClosesAtOnceAndLoadsIt)

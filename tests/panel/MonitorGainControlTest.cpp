@@ -114,15 +114,29 @@ TEST_F(MonitorGainDrag, ClickOnTheKnobWithoutMovingSendsTheShownGainNotZero)
     EXPECT_EQ(sent, QList<double>{-12.5});
 }
 
-TEST_F(MonitorGainDrag, WheelAndKeysDoNotChangeTheGain)
+TEST_F(MonitorGainDrag, TheWheelNeverMovesItAndAKeySendsOnceAtItsRelease)
 {
     LWSlider* s = slider(&control);
     QWheelEvent wheel(QPointF(knob()), s->mapToGlobal(QPointF(knob())), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(s, &wheel);
-    QTest::keyClick(s, Qt::Key_Right);
     EXPECT_EQ(s->value(), 0);
-    EXPECT_TRUE(sent.isEmpty());
+
+    // A key is a drag: the readout follows the press, the gain goes at the release.
+    const struct {
+        Qt::Key key;
+        double db;
+    } strokes[] = {{Qt::Key_Right, 0.5}, {Qt::Key_PageUp, 5.5}, {Qt::Key_PageDown, 0.5}, {Qt::Key_Left, 0.0}};
+    QList<double> expected;
+    for (const auto& stroke : strokes) {
+        QTest::keyPress(s, stroke.key);
+        EXPECT_EQ(readout(&control)->text(), QString::asprintf("%+.1f", stroke.db));
+        EXPECT_EQ(sent, expected) << "sent before the release";
+        QTest::keyRelease(s, stroke.key);
+        expected << stroke.db;
+        EXPECT_EQ(sent, expected);
+        control.setValue(stroke.db);  // the engine's answer
+    }
 }
 
 }  // namespace

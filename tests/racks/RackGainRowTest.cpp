@@ -147,14 +147,21 @@ TEST(RackGainRow, AClickOnTheKnobWithoutMovingReportsTheShownValueNotAStaleOne)
     EXPECT_DOUBLE_EQ(r.reports[0], -4.5);
 }
 
-TEST(RackGainRow, TheWheelAndKeysNeverChangeTheGain)
+TEST(RackGainRow, TheWheelNeverChangesTheGainAndAKeyStrokeReportsOnce)
 {
     Row r;
     r.row.setValue(-6);
     QWheelEvent wheel(QPointF(50, 5), r.slider->mapToGlobal(QPointF(50, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(r.slider, &wheel);
-    QTest::keyClick(r.slider, Qt::Key_Right);
     EXPECT_DOUBLE_EQ(r.knobDb(), -6.0);
     EXPECT_TRUE(r.reports.empty());
+
+    // Half a decibel a step, ten steps a page, reported at the release.
+    QTest::keyPress(r.slider, Qt::Key_Right);
+    EXPECT_TRUE(r.reports.empty());
+    QTest::keyRelease(r.slider, Qt::Key_Right);
+    r.row.setValue(-5.5);  // the engine's answer
+    QTest::keyClick(r.slider, Qt::Key_PageDown);
+    EXPECT_EQ(r.reports, (std::vector<double>{-5.5, -10.5}));
 }

@@ -1,6 +1,6 @@
 #include "app/KeyMonitor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 KeyMonitor::KeyMonitor(std::function<void()> hidePanel, QObject* parent)
@@ -27,7 +27,8 @@ bool KeyMonitor::eventFilter(QObject* watched, QEvent* event)
     // Key presses only: the press is what hides, and swallowing it keeps the
     // focused field from also acting on it. A key press travels up the
     // parents only when not accepted, and a swallowed one never travels.
-    if (event->type() == QEvent::KeyPress && isHideKey(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && isHideKey(*static_cast<QKeyEvent*>(event)) &&
+        !QApplication::activePopupWidget()) {
         if (m_hidePanel)
             m_hidePanel();
         return true;

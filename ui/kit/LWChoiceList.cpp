@@ -5,6 +5,7 @@
 #include "kit/LWStacks.h"
 #include "kit/MenuDivider.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,7 +16,8 @@ LWChoiceList::LWChoiceList(QList<LWChoice> choices, Look look, std::function<voi
     m_stack = lwVStack(this, 0, QMargins(0, 4, 0, 4));
     if (m_look.width > 0)
         setFixedWidth(m_look.width);
-    setFocusPolicy(Qt::StrongFocus);
+    // The entries take the focus; the list only moves it between them.
+    setFocusPolicy(Qt::NoFocus);
     rebuild();
 }
 
@@ -47,6 +49,7 @@ void LWChoiceList::rebuild()
                     m_onChoose(i);
             },
             this);
+        item->installEventFilter(this);
         m_stack->addWidget(item);
         m_items.append(item);
         if (m_look.dividers)
@@ -61,7 +64,21 @@ void LWChoiceList::highlight(int index)
     if (m_items.isEmpty())
         return;
     m_highlight = std::clamp(index, 0, int(m_items.size()) - 1);
+    QWidget* item = m_items[m_highlight];
+    if (!item->hasFocus() && isAncestorOf(QApplication::focusWidget()))
+        item->setFocus(Qt::OtherFocusReason);
     update();
+}
+
+bool LWChoiceList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (const qsizetype index = m_items.indexOf(static_cast<QWidget*>(watched)); index >= 0) {
+            m_highlight = int(index);
+            update();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LWChoiceList::keyPressEvent(QKeyEvent* event)
@@ -95,8 +112,14 @@ void LWChoiceList::keyPressEvent(QKeyEvent* event)
 void LWChoiceList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The keys go to the list as soon as its pop-up opens.
-    setFocus(Qt::PopupFocusReason);
+    if (m_items.isEmpty())
+        return;
+    // The keys go to the list as soon as its pop-up opens, on its current row.
+    const auto selected = std::find_if(m_choices.cbegin(), m_choices.cend(), [](const LWChoice& c) { return c.selected; });
+    const int row = selected == m_choices.cend() ? 0 : int(selected - m_choices.cbegin());
+    m_highlight = row;
+    m_items[row]->setFocus(Qt::PopupFocusReason);
+    update();
 }
 
 void LWChoiceList::paintEvent(QPaintEvent*)

@@ -1,7 +1,10 @@
 // The list of choices a control's pop-up shows (LWChoiceMenu): one
 // DeviceMenuItem per choice, in order, each followed by a divider when asked.
-// The arrow keys move a highlight over the entries; a click on an entry, or
-// Return or Space on the highlighted one, hands its position to the owner.
+// The highlight is the keyboard's place in the list: shown, the list puts it
+// and the focus on the selected entry (else the first), the arrow keys move
+// both, and Tab or a click on an entry takes the highlight with the focus. A
+// click on an entry, or Return or Space on the highlighted one, hands its
+// position to the owner.
 // Main thread only.
 #pragma once
 
@@ -38,6 +41,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "kit/LW.h"
 #include "kit/LWFonts.h"
+#include "kit/LWKeyboard.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +45,7 @@ void lwUsePanelLook()
     used = true;
     QToolTip::setPalette(lwPanelPalette());
     QToolTip::setFont(lwSystemFont(10));
+    LWKeyboard::install();
 }
 
 void lwUsePanelLook(QWidget* window)

@@ -14,8 +14,9 @@ class QWidget;
 // The palette colours in the roles Qt's stock widgets read, on a black window.
 QPalette lwPanelPalette();
 
-// Gives tooltips the panel's palette and font. Idempotent; the root view and
-// every pop-up call it, so no view needs to.
+// Gives tooltips the panel's palette and font, and the application the
+// panel's keyboard (LWKeyboard). Idempotent; the root view and every pop-up
+// call it, so no view needs to.
 void lwUsePanelLook();
 
 // A top-level window of the panel (a pop-up, a menu) in the panel's palette.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 LWPlainButton::LWPlainButton(QWidget* label, QWidget* parent) : QAbstractButton(parent), m_label(label)
 {
@@ -11,7 +12,7 @@ LWPlainButton::LWPlainButton(QWidget* label, QWidget* parent) : QAbstractButton(
     stack->setSpacing(0);
     stack->addWidget(label);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(label->sizePolicy());
 }
 
@@ -39,6 +40,30 @@ void LWPlainButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::EnabledChange)
         applyOpacity();
     QAbstractButton::changeEvent(event);
+}
+
+void LWPlainButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the button's own key; Enter presses it too, as in GNOME and KDE.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    // Arrows belong to what holds the button (a list, the tab row); Qt's own
+    // answer would move the focus along its creation order.
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        event->ignore();
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
 }
 
 void LWPlainButton::applyOpacity()

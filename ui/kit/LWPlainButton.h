@@ -1,6 +1,7 @@
 // A plain, borderless button around a label widget: the label draws
 // everything, the button's whole rectangle takes the clicks. Disabled, it can
-// draw its label at a reduced opacity. Takes no keyboard focus.
+// draw its label at a reduced opacity. Reached with Tab like any control;
+// Space and Enter press it; arrows go to whatever holds it.
 // Main thread only.
 #pragma once
 
@@ -19,6 +20,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyOpacity();

@@ -1,6 +1,7 @@
 #include "kit/LWPopover.h"
 
 #include "kit/LW.h"
+#include "kit/LWKeyboard.h"
 #include "kit/LWPanelLook.h"
 #include "kit/LWPopoverPlacement.h"
 #include "kit/LWScrollArea.h"
@@ -19,6 +20,7 @@ LWPopover* LWPopover::show(QWidget* content, QWidget* anchor, Qt::Edge edge, std
     popover->place();
     popover->QWidget::show();
     popover->activateWindow();
+    popover->takeFocus();
     return popover;
 }
 
@@ -186,8 +188,23 @@ void LWPopover::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+void LWPopover::takeFocus()
+{
+    if (QWidget* chosen = focusWidget(); chosen && chosen != this) {
+        chosen->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    const QList<QWidget*> order = LWKeyboard::readingOrder(this);
+    if (!order.isEmpty())
+        LWKeyboard::focus(order.first(), Qt::PopupFocusReason);
+}
+
 void LWPopover::reportClosed()
 {
-    if (auto report = std::exchange(m_onClosed, nullptr))
-        report();
+    auto report = std::exchange(m_onClosed, nullptr);
+    if (!report)
+        return;
+    if (m_anchor && m_anchor->isVisible())
+        m_anchor->setFocus(Qt::PopupFocusReason);
+    report();
 }

@@ -7,6 +7,10 @@
 // its content scrolling. A click outside or Escape closes it; so does close() from the owner.
 // Closing always calls `onClosed` once and then deletes the pop-up with its
 // content. Owners keep their "shown" flag through LWPopoverBinding.
+// The keyboard follows the pop-up: it opens with the focus on the control the
+// content chose while it was shown (a list's current row), else on its first
+// control in reading order (a search field), and closing gives the focus back
+// to the control it hangs from.
 // Main thread only.
 #pragma once
 
@@ -22,6 +26,8 @@ public:
 
     QWidget* content() const { return m_content; }
     QWidget* anchor() const { return m_anchor; }
+    // Closing leaves the focus where it is: the control is going away.
+    void forgetAnchor() { m_anchor = nullptr; }
     static constexpr int kArrowHeight = 7;
     static constexpr int kArrowWidth = 14;
 
@@ -38,6 +44,7 @@ private:
     void setEdge(Qt::Edge edge);
     void scrollContent();
     void reportClosed();
+    void takeFocus();
 
     QWidget* m_content;
     QPointer<QWidget> m_anchor;

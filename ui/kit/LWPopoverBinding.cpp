@@ -14,8 +14,10 @@ LWPopoverBinding::~LWPopoverBinding()
 {
     // The owner is going: close without telling it.
     m_closing = true;
-    if (m_popover)
+    if (m_popover) {
+        m_popover->forgetAnchor();
         m_popover->close();
+    }
 }
 
 void LWPopoverBinding::setShown(bool shown)

@@ -50,12 +50,6 @@ LWSlider::LWSlider(int knob, QWidget* parent) : QSlider(Qt::Horizontal, parent),
     connect(this, &QAbstractSlider::sliderMoved, this, &LWSlider::valueWritten);
 }
 
-void LWSlider::setDragOnly(bool dragOnly)
-{
-    m_dragOnly = dragOnly;
-    setFocusPolicy(dragOnly ? Qt::NoFocus : Qt::StrongFocus);
-}
-
 QSize LWSlider::sizeHint() const
 {
     return {120, int(m_knob) + 4};
@@ -138,7 +132,7 @@ void LWSlider::wheelEvent(QWheelEvent* event)
 
 void LWSlider::keyPressEvent(QKeyEvent* event)
 {
-    if (m_dragOnly || isSliderDown() || !movesSlider(event->key())) {
+    if (isSliderDown() || !movesSlider(event->key())) {
         event->ignore();
         return;
     }
@@ -146,7 +140,16 @@ void LWSlider::keyPressEvent(QKeyEvent* event)
         m_keyEdit = true;
         emit editBegan();
     }
-    QSlider::keyPressEvent(event);
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        // Ten steps, or the owner's page where that is longer (a slider whose
+        // step is fine enough to reach an exact value still pages in tenths).
+        const int page = std::max(10 * singleStep(), pageStep());
+        const int move = page * (event->key() == Qt::Key_PageUp ? 1 : -1);
+        setValue(int(std::clamp<qint64>(qint64(value()) + move, minimum(), maximum())));
+        event->accept();
+    } else {
+        QSlider::keyPressEvent(event);
+    }
     if (m_keyEdit)
         emit valueWritten(value());
 }

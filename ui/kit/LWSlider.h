@@ -6,9 +6,12 @@
 // keeps it where it is), every move while pressed writes, and the release ends
 // the edit (editEnded). Each write is reported by valueWritten, also when it
 // does not change the value, so an edit always writes before it ends; a view
-// that only wants changes listens to valueChanged. Keys move the slider
-// unless setDragOnly(true); a key's release then ends an edit as well. The
-// wheel never moves it.
+// that only wants changes listens to valueChanged. Keys edit the same way:
+// an arrow moves the knob by the single step, Page Up/Down by ten steps (or
+// the page step where the owner set a longer one), Home/End
+// to the ends; the press begins an edit and writes, the key's release ends
+// it, so a view that sends on release sends once per key stroke (or per held
+// key). The wheel never moves it.
 #pragma once
 
 #include <QSlider>
@@ -18,9 +21,6 @@ class LWSlider : public QSlider {
 public:
     // `knob` is the knob's diameter in points.
     explicit LWSlider(int knob = 12, QWidget* parent = nullptr);
-
-    // No focus and no keys: the value changes only inside a drag.
-    void setDragOnly(bool dragOnly);
 
     // Where the knob is drawn, in the slider's coordinates.
     QRectF knobRect() const;
@@ -49,6 +49,5 @@ private:
 
     qreal m_knob;
     qreal m_grab = 0;
-    bool m_dragOnly = false;
     bool m_keyEdit = false;
 };

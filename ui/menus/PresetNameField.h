@@ -1,6 +1,6 @@
 // The presets menu's name field: a frameless single-line field on a rounded
 // row-coloured background, its outline red while the last save failed.
-// Pressing Return does nothing. Main thread only.
+// Main thread only.
 #pragma once
 
 #include "kit/RoundedBox.h"

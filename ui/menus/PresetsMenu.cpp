@@ -81,6 +81,8 @@ PresetsMenu::PresetsMenu(ApiClient& client, PresentedBinding isPresented, QWidge
 
     connect(m_field->edit(), &QLineEdit::textChanged, this, &PresetsMenu::refreshSave);
     connect(m_save, &QAbstractButton::clicked, this, &PresetsMenu::save);
+    // Enter in the name field is the Save button's press, when it can be pressed.
+    connect(m_field->edit(), &QLineEdit::returnPressed, m_save, &QAbstractButton::click);
     connect(&m_api, &ApiClient::presetsChanged, this, &PresetsMenu::rebuildRows);
     rebuildRows();
     refreshSave();

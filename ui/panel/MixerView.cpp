@@ -3,6 +3,7 @@
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWPanelLook.h"
+#include "kit/LWPlainButton.h"
 #include "kit/LWStacks.h"
 #include "menus/AppMixerMenu.h"
 #include "panel/EffectsPage.h"
@@ -12,6 +13,7 @@
 #include "panel/TabHeading.h"
 #include "panel/TopBar.h"
 
+#include <QApplication>
 #include <QPainter>
 
 MixerView::MixerView(std::optional<MainTab> initialTab, QWidget* parent)
@@ -66,7 +68,11 @@ void MixerView::select(MainTab tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
+    // Keys that switched the tab stay on the tab row of the new page.
+    const bool onHeading = m_heading && m_heading->isAncestorOf(QApplication::focusWidget());
     buildTabContent();
+    if (onHeading)
+        m_heading->button(tab)->setFocus(Qt::OtherFocusReason);
     m_statusBar->setTab(tab);
     if (!m_remembersTab)
         return;

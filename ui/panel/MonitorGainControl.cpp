@@ -37,7 +37,6 @@ MonitorGainControl::MonitorGainControl(double value, std::function<void(double)>
     m_slider->setSingleStep(1);
     m_slider->setPageStep(1);
     m_slider->setFixedWidth(kSliderWidth);
-    m_slider->setDragOnly(true);
     m_slider->setAccessibleName(tr("Monitor gain"));
 
     m_readout = lwReadout(9, LW::textSecondary, 36);

@@ -7,6 +7,7 @@
 #include "kit/LWStacks.h"
 #include "kit/LWText.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 
 TabHeading::TabHeading(MainTab tab, std::function<void(MainTab)> onSelect, QWidget* parent)
@@ -19,14 +20,7 @@ TabHeading::TabHeading(MainTab tab, std::function<void(MainTab)> onSelect, QWidg
         auto* button = new LWPlainButton(text);
         button->setAccessibleName(title);
         lwSetAccessibleRole(button, QAccessible::PageTab);
-        connect(button, &QAbstractButton::clicked, this, [this, which] {
-            // Selecting may replace the page this row sits on.
-            QPointer<TabHeading> self(this);
-            if (m_onSelect)
-                m_onSelect(which);
-            if (self)
-                restyle();
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, which] { ask(which); });
         stack->addWidget(button, 0, Qt::AlignBaseline);
         return button;
     };
@@ -34,6 +28,28 @@ TabHeading::TabHeading(MainTab tab, std::function<void(MainTab)> onSelect, QWidg
     m_effectsButton = makeButton(MainTab::effects, tr("Effects"), m_effectsText);
     stack->addStretch(1);
     restyle();
+}
+
+void TabHeading::ask(MainTab which)
+{
+    // Selecting may replace the page this row sits on.
+    QPointer<TabHeading> self(this);
+    if (m_onSelect)
+        m_onSelect(which);
+    if (self)
+        restyle();
+}
+
+void TabHeading::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        const MainTab which = event->key() == Qt::Key_Left ? MainTab::mixer : MainTab::effects;
+        if (which != m_tab)
+            ask(which);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TabHeading::setTab(MainTab tab)
@@ -58,5 +74,6 @@ void TabHeading::restyle()
         const bool shown = which == m_tab;
         text(which)->setColor(shown ? LW::textPrimary : LW::textTertiary);
         lwSetAccessibleSelected(button(which), shown);
+        button(which)->setFocusPolicy(shown ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }

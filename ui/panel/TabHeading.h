@@ -2,6 +2,8 @@
 // shown tab in the primary text colour, the other in the tertiary one. The
 // row is read as a page tab list, the shown tab's heading alone as selected.
 // A press asks the owner to select that tab; the owner decides and calls setTab.
+// The row is one stop for Tab, on the shown tab; there Left and Right ask
+// for the tab on that side.
 // Main thread only.
 #pragma once
 
@@ -25,8 +27,12 @@ public:
     LWPlainButton* button(MainTab tab) const;
     LWText* text(MainTab tab) const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void restyle();
+    void ask(MainTab which);
 
     MainTab m_tab;
     std::function<void(MainTab)> m_onSelect;

@@ -14,6 +14,7 @@
 #include "racks/PluginRowDelegate.h"
 #include "racks/PluginScanView.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -79,6 +80,8 @@ QWidget* PluginPickerView::makeSearchRow()
     field->setTextMargins(0, 0, 0, 0);
     lwStyleTextField(field, LW::textTertiary);
     connect(field, &QLineEdit::textChanged, m_model, &PluginListModel::setSearchText);
+    field->installEventFilter(this);
+    m_search = field;
     line->addWidget(field, 1, Qt::AlignVCenter);
 
     auto* row = new QWidget;
@@ -103,7 +106,8 @@ QWidget* PluginPickerView::makeListView()
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setFocusPolicy(Qt::NoFocus);
+    list->installEventFilter(this);
+    m_list = list;
     list->setFrameShape(QFrame::NoFrame);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -177,6 +181,33 @@ void PluginPickerView::choose(const QModelIndex& index)
 {
     if (index.isValid() && m_onSelect)
         m_onSelect(m_model->plugin(index.row()));
+}
+
+bool PluginPickerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const int rows = m_model->rowCount();
+    if (watched == m_search && (enter || key == Qt::Key_Down)) {
+        if (rows == 1) {
+            choose(m_model->index(0));
+        } else if (key == Qt::Key_Down && rows > 1 && m_list->isVisible()) {
+            m_list->setCurrentIndex(m_model->index(0));
+            m_list->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    if (watched == m_list && enter) {
+        choose(m_list->currentIndex());
+        return true;
+    }
+    if (watched == m_list && key == Qt::Key_Up && m_list->currentIndex().row() <= 0) {
+        m_search->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PluginPickerView::rescan()

@@ -3,7 +3,9 @@
 // its count and "Rescan", or the empty view. It observes the client's
 // availablePlugins, isScanning and scanStatus only, fetches the list when shown
 // with none known, and reports a clicked plug-in through onSelect (closing is
-// the caller's business). Main thread only.
+// the caller's business). From the search field, Down and Enter choose the
+// one plug-in the search leaves, and Down with several goes into the list,
+// whose current row Enter chooses. Main thread only.
 #pragma once
 
 #include "engine/EngineRecords.h"
@@ -16,6 +18,8 @@ class ApiClient;
 class LWText;
 class PluginListModel;
 class PluginScanView;
+class QLineEdit;
+class QListView;
 class QModelIndex;
 
 class PluginPickerView : public QWidget {
@@ -27,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeSearchRow();
@@ -44,4 +49,6 @@ private:
     QWidget* m_listView = nullptr;
     QWidget* m_emptyView = nullptr;
     LWText* m_count = nullptr;
+    QLineEdit* m_search = nullptr;
+    QListView* m_list = nullptr;
 };

@@ -54,8 +54,11 @@ void PluginRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QRectF row = option.rect;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    // The whole row is the button; the pointer over it lights it faintly.
-    if (option.state & QStyle::State_MouseOver)
+    // The whole row is the button; the pointer over it lights it faintly, the
+    // keyboard's current row as a list pop-up's highlight does.
+    if (option.state & QStyle::State_HasFocus)
+        p->fillRect(row, LW::withOpacity(LW::copper, 0.25));
+    else if (option.state & QStyle::State_MouseOver)
         p->fillRect(row, LW::withOpacity(LW::textPrimary, 0.04));
 
     const QFont name = nameFont(), maker = makerFont(), badge = badgeFont();

@@ -31,7 +31,8 @@ RackGainRow::RackGainRow(QString label, double value, std::function<void(double)
     lwSetAccessibleCaption(m_slider, caption);
     m_slider->setObjectName(QStringLiteral("gainSlider"));
     m_slider->setRange(int(kMinimum) * kUnitsPerDb, int(kMaximum) * kUnitsPerDb);
-    m_slider->setDragOnly(true);
+    // Dragged, the slider has no step; the keys move it half a decibel.
+    m_slider->setSingleStep(kUnitsPerDb / 2);
     m_readout = lwReadout(8, LW::textSecondary, 44);
     stack->addWidget(caption, 0, Qt::AlignVCenter);
     stack->addWidget(m_slider, 1, Qt::AlignVCenter);
