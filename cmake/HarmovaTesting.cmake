@@ -9,16 +9,20 @@ function(harmova_qt_test_main)
   endif()
   add_library(harmova_qt_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   target_link_libraries(harmova_qt_test_main PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
-  harmova_test_debug_info(harmova_qt_test_main)
+  harmova_test_flags(harmova_qt_test_main)
 endfunction()
 
-# harmova_test_debug_info(<target>)
+# harmova_test_flags(<target>)
 #
-# Test code carries line tables only in an optimised build with debug
-# information: a failure's stack trace and a breakpoint by line still work,
-# and compiling the GoogleTest and Qt templates of a test costs a quarter less.
-# The product code the tests link keeps its full debug information.
-function(harmova_test_debug_info target)
+# The flags of test code: the tests, their fixtures and the benchmarks. They
+# are the same in the plain and the sanitized build, so the compiler cache
+# serves the sanitized build from the plain one; a program that links
+# instrumented product code gets the sanitizers' runtimes from that code (see
+# harmova_product). Test code carries line tables only in an optimised build
+# with debug information: a failure's stack trace and a breakpoint by line
+# still work, and compiling the GoogleTest and Qt templates of a test costs a
+# quarter less. The product code keeps its full debug information.
+function(harmova_test_flags target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   endif()
@@ -40,7 +44,7 @@ function(harmova_add_test name)
     harmova_qt_test_main()
   endif()
   add_executable(${name} ${T_SOURCES})
-  harmova_test_debug_info(${name})
+  harmova_test_flags(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
     target_link_libraries(${name} PRIVATE harmova_qt_test_main)
@@ -95,7 +99,7 @@ function(harmova_add_live_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   harmova_qt_test_main()
   add_executable(${name} ${T_SOURCES})
-  harmova_test_debug_info(${name})
+  harmova_test_flags(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} harmova_qt_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/live/with-xvfb)
