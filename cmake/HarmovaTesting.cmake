@@ -63,14 +63,14 @@ function(harmova_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()
 
-# harmova_add_test_folder(LIBS <targets...>)
+# harmova_add_test_folder(LIBS <targets...> [EXCEPT <files...>])
 #
 # Every *Test.cpp in the calling folder becomes one Qt test executable named
 # <folder>_<file>, linked with those of the listed targets that exist (a build
-# of one deliverable lacks the others'). Every *.cmake file in the folder is
-# included afterwards, for targets that need more than that.
+# of one deliverable lacks the others'). The files listed in EXCEPT are left to
+# the folder's own CMakeLists.txt, for tests built another way.
 macro(harmova_add_test_folder)
-  cmake_parse_arguments(_F "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(_F "" "" "LIBS;EXCEPT" ${ARGN})
   set(_libs)
   foreach(_lib IN LISTS _F_LIBS)
     if(TARGET ${_lib})
@@ -78,14 +78,13 @@ macro(harmova_add_test_folder)
     endif()
   endforeach()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(_except IN LISTS _F_EXCEPT)
+    list(REMOVE_ITEM _tests ${CMAKE_CURRENT_SOURCE_DIR}/${_except})
+  endforeach()
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(_test IN LISTS _tests)
     get_filename_component(_name ${_test} NAME_WE)
     harmova_add_test(${_folder}_${_name} QT SOURCES ${_test} LIBS ${_libs} QCoro6::Core)
-  endforeach()
-  file(GLOB _extras CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  foreach(_extra IN LISTS _extras)
-    include(${_extra})
   endforeach()
 endmacro()
 

@@ -475,4 +475,4 @@ TEST_F(HarmovaUIProgram, AFolderThatCannotBeMadeFailsEveryScreenWithStatus1)
 
 }  // namespace
 
-#include "HarmovaUIProgramTests.moc"
+#include "HarmovaUIProgramTest.moc"
