@@ -9,12 +9,15 @@
 // segmentation fault is left to kill the process as it would unsanitized: the
 // scanner's tests crash it on purpose and check that it dies by the signal (any other
 // crash still fails its test).
-extern "C" const char* __asan_default_options()
+//
+// The runtimes look these up among the program's exported symbols, so they stay
+// visible in programs whose own symbols are hidden.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
     return "halt_on_error=1:detect_leaks=0:handle_segv=0";
 }
 
-extern "C" const char* __ubsan_default_options()
+extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options()
 {
     return "halt_on_error=1:print_stacktrace=1";
 }
