@@ -9,16 +9,20 @@ function(harmova_qt_test_main)
   endif()
   add_library(harmova_qt_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   target_link_libraries(harmova_qt_test_main PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
-  harmova_test_debug_info(harmova_qt_test_main)
+  harmova_test_flags(harmova_qt_test_main)
 endfunction()
 
-# harmova_test_debug_info(<target>)
+# harmova_test_flags(<target>)
 #
-# Test code carries line tables only in an optimised build with debug
-# information: a failure's stack trace and a breakpoint by line still work,
-# and compiling the GoogleTest and Qt templates of a test costs a quarter less.
-# The product code the tests link keeps its full debug information.
-function(harmova_test_debug_info target)
+# The flags of test code: the tests, their fixtures and the benchmarks. They
+# are the same in the plain and the sanitized build, so the compiler cache
+# serves the sanitized build from the plain one; a program that links
+# instrumented product code gets the sanitizers' runtimes from that code (see
+# harmova_product). Test code carries line tables only in an optimised build
+# with debug information: a failure's stack trace and a breakpoint by line
+# still work, and compiling the GoogleTest and Qt templates of a test costs a
+# quarter less. The product code keeps its full debug information.
+function(harmova_test_flags target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   endif()
@@ -53,7 +57,7 @@ function(harmova_add_test name)
     harmova_qt_test_main()
   endif()
   add_executable(${name} ${T_SOURCES})
-  harmova_test_debug_info(${name})
+  harmova_test_flags(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
     target_link_libraries(${name} PRIVATE harmova_qt_test_main)
@@ -73,14 +77,14 @@ function(harmova_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${props})
 endfunction()
 
-# harmova_add_test_folder(LIBS <targets...>)
+# harmova_add_test_folder(LIBS <targets...> [EXCEPT <files...>])
 #
 # Every *Test.cpp in the calling folder becomes one Qt test executable named
 # <folder>_<file>, linked with those of the listed targets that exist (a build
-# of one deliverable lacks the others'). Every *.cmake file in the folder is
-# included afterwards, for targets that need more than that.
+# of one deliverable lacks the others'). The files listed in EXCEPT are left to
+# the folder's own CMakeLists.txt, for tests built another way.
 macro(harmova_add_test_folder)
-  cmake_parse_arguments(_F "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(_F "" "" "LIBS;EXCEPT" ${ARGN})
   set(_libs)
   foreach(_lib IN LISTS _F_LIBS)
     if(TARGET ${_lib})
@@ -88,14 +92,13 @@ macro(harmova_add_test_folder)
     endif()
   endforeach()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(_except IN LISTS _F_EXCEPT)
+    list(REMOVE_ITEM _tests ${CMAKE_CURRENT_SOURCE_DIR}/${_except})
+  endforeach()
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(_test IN LISTS _tests)
     get_filename_component(_name ${_test} NAME_WE)
     harmova_add_test(${_folder}_${_name} QT SOURCES ${_test} LIBS ${_libs} QCoro6::Core)
-  endforeach()
-  file(GLOB _extras CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  foreach(_extra IN LISTS _extras)
-    include(${_extra})
   endforeach()
 endmacro()
 
@@ -113,7 +116,7 @@ function(harmova_add_live_test name)
   cmake_parse_arguments(T "OWN_SESSION" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
   harmova_qt_test_main()
   add_executable(${name} ${T_SOURCES})
-  harmova_test_debug_info(${name})
+  harmova_test_flags(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} harmova_qt_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set(emulator ${PROJECT_SOURCE_DIR}/tests/live/with-xvfb)

@@ -13,8 +13,8 @@
 //                          share grows with the square of the candidates; ours must not.
 // Targets: per candidate ≤ 3× the floor, start-up ≤ 150 ms.
 // `scanner_bench growth` runs only the growth figures, `scanner_bench base` only the rest.
-#include "clap/entry.h"
-#include "clap/factory/plugin-factory.h"
+#include "clap/abi/entry.h"
+#include "clap/abi/factory/plugin-factory.h"
 #include "support/TestPaths.h"
 
 #include <algorithm>
