@@ -68,6 +68,19 @@ TEST_P(PanelOnSmallScreen, OpensWholeOnTheScreenWithItsChromeInSightAndTheRestSc
         << "the panel's frame " << describe(panel.windowHandle()->frameGeometry()) << " leaves the screen "
         << describe(screen);
 
+    // The layout settles after the placement: on a loaded machine the pieces
+    // may take their final places a moment after the frame has its own.
+    waitFor(
+        [&] {
+            for (const Piece& piece : kPieces) {
+                QWidget* widget = piece.find(&panel);
+                if (!widget || !widget->isVisible() || !panel.geometry().contains(globalRect(widget)) ||
+                    !screen.contains(globalRect(widget)))
+                    return false;
+            }
+            return true;
+        },
+        10s);
     for (const Piece& piece : kPieces) {
         QWidget* widget = piece.find(&panel);
         ASSERT_NE(widget, nullptr) << piece.name;
@@ -84,6 +97,12 @@ TEST_P(PanelOnSmallScreen, OpensWholeOnTheScreenWithItsChromeInSightAndTheRestSc
         ASSERT_NE(page, nullptr);
         auto* scroll = page->findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
+        waitFor(
+            [&] {
+                return scroll->verticalScrollBar()->maximum() + scroll->viewport()->height() >=
+                       scroll->widget()->sizeHint().height();
+            },
+            10s);
         EXPECT_TRUE(panel.geometry().contains(globalRect(scroll->viewport())));
         EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(),
                   scroll->widget()->sizeHint().height())
