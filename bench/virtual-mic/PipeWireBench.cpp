@@ -14,6 +14,7 @@
 // And the machine's load average, since every figure depends on it.
 
 #include "fixtures/virtual-mic/ChildProcess.h"
+#include "fixtures/virtual-mic/ChunkClock.h"
 #include "fixtures/virtual-mic/PrivatePipeWire.h"
 #include "fixtures/virtual-mic/RingWriter.h"
 #include "support/TestPaths.h"
@@ -27,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -82,20 +82,14 @@ public:
 private:
     void run()
     {
-        timespec next{};
-        clock_gettime(CLOCK_MONOTONIC, &next);
+        ChunkClock clock(long(1e9 * kChunk / kRate));
         while (!stop_) {
             const uint64_t first = ring_.writeIndex();
             ring_.writeSignal(kChunk);
             const uint64_t marker = (first + kChunk - 1) / kRate;
             if (marker * kRate >= first && marker < published_.size())
                 published_[marker] = Clock::now().time_since_epoch().count();
-            next.tv_nsec += long(1e9 * kChunk / kRate);
-            if (next.tv_nsec >= 1000000000L) {
-                next.tv_nsec -= 1000000000L;
-                ++next.tv_sec;
-            }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            clock.waitForNextChunk();
         }
     }
 
