@@ -118,9 +118,10 @@ QRect FloatingPanel::fittedForTab(const QRect& geometry, std::optional<QRect> av
 
 void FloatingPanel::fitToTab()
 {
-    applyMinimumSize(availableArea());
+    const std::optional<QRect> area = availableArea();
+    applyMinimumSize(area);
     setMaximumSize(kMaximumSize);
-    setGeometry(fittedForTab(geometry(), availableArea()));
+    setGeometry(fittedForTab(geometry(), area));
 }
 
 void FloatingPanel::orderOut()
