@@ -63,15 +63,20 @@ inline void xdotool(const QStringList& args)
     ASSERT_EQ(process.exitCode(), 0);
 }
 
+// A screen point as xdotool's two coordinate arguments.
+inline QStringList xPoint(QPoint p)
+{
+    return {QString::number(p.x()), QString::number(p.y())};
+}
+
 // A real left-button drag from one screen point to another, in small steps
 // as a hand would move.
 inline void xDrag(QPoint from, QPoint to)
 {
-    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    xdotool(QStringList{QStringLiteral("mousemove")} + at(from) + QStringList{QStringLiteral("mousedown"), "1"});
+    xdotool(QStringList{QStringLiteral("mousemove")} + xPoint(from) + QStringList{QStringLiteral("mousedown"), "1"});
     QTest::qWait(100);
     for (int step = 1; step <= 10; ++step) {
-        xdotool(QStringList{QStringLiteral("mousemove")} + at(from + (to - from) * step / 10));
+        xdotool(QStringList{QStringLiteral("mousemove")} + xPoint(from + (to - from) * step / 10));
         QTest::qWait(20);
     }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});

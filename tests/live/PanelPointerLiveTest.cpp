@@ -14,11 +14,6 @@ namespace {
 // In the top bar between the title and the gear: background.
 constexpr QPoint kBackground{200, 20};
 
-QStringList at(QPoint p)
-{
-    return {QString::number(p.x()), QString::number(p.y())};
-}
-
 // Where the X server has the window now. Qt hears of a move by the window
 // manager only once the move ends.
 QPoint serverPosition(const QWidget& window)
@@ -51,7 +46,7 @@ void PrintTo(const Gesture& gesture, std::ostream* out)
 const Gesture kGestures[] = {
     {"ZeroLengthClick",
      [](QPoint from) {
-         xdotool(QStringList{QStringLiteral("mousemove")} + at(from));
+         xdotool(QStringList{QStringLiteral("mousemove")} + xPoint(from));
          QTest::qWait(300);
          // Press and release in one call: no time between them.
          xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -101,7 +96,7 @@ TEST_P(PanelPointer, TheBackgroundMovesThePanelOnlyWhileItsButtonIsDown)
     // The button is up: the pointer wandering off must leave the panel where it is.
     const QPoint released = QCursor::pos();
     for (int step = 1; step <= 10; ++step) {
-        xdotool(QStringList{QStringLiteral("mousemove")} + at(released + QPoint(15 * step, 10 * step)));
+        xdotool(QStringList{QStringLiteral("mousemove")} + xPoint(released + QPoint(15 * step, 10 * step)));
         QTest::qWait(30);
     }
     QTest::qWait(500);

@@ -118,9 +118,10 @@ QRect FloatingPanel::fittedForTab(const QRect& geometry, std::optional<QRect> av
 
 void FloatingPanel::fitToTab()
 {
-    applyMinimumSize(availableArea());
+    const std::optional<QRect> area = availableArea();
+    applyMinimumSize(area);
     setMaximumSize(kMaximumSize);
-    setGeometry(fittedForTab(geometry(), availableArea()));
+    setGeometry(fittedForTab(geometry(), area));
 }
 
 void FloatingPanel::orderOut()
@@ -149,14 +150,19 @@ void FloatingPanel::showEvent(QShowEvent* event)
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && watched == windowHandle() && isVisible() && frame() != m_fittedFrame)
-        fitToScreen();
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        refitWhenReframed();
     return QWidget::eventFilter(watched, event);
 }
 
 void FloatingPanel::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    refitWhenReframed();
+}
+
+void FloatingPanel::refitWhenReframed()
+{
     // A window manager frames the panel after it is shown, and may put the
     // frame where it does not fit; the user's own moves leave the frame as it
     // is and are never undone.

@@ -66,6 +66,8 @@ private:
     QMargins frame() const;
     std::optional<QRect> availableArea() const;
     void applyMinimumSize(std::optional<QRect> area);
+    // Fits the shown panel again when its frame is not the one the last fit allowed for.
+    void refitWhenReframed();
 
     QWidget* m_content;
     const int m_contentMinimumHeight;
