@@ -2,6 +2,7 @@
 
 #include "kit/LWPanelLook.h"
 #include "panel/MixerView.h"
+#include "platform/DesktopIdentity.h"
 #include "platform/WindowManagerWatch.h"
 
 #include <QApplication>
@@ -146,6 +147,8 @@ void FloatingPanel::orderOut()
 void FloatingPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window exists and is not mapped yet: its class is read when it is.
+    DesktopIdentity::nameWindow(windowHandle());
     fitToScreen();
     // A window manager frames the panel before it is first exposed.
     if (QWindow* window = windowHandle(); window && !m_watchesExposure) {

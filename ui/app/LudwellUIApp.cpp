@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/RenderRequest.h"
 
+#include "platform/DesktopIdentity.h"
 #include "platform/SystemLog.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ int LudwellUIApp::main(int argc, char** argv)
     const QString platform = QGuiApplication::platformName();
     gHeadless = platform == QLatin1String("offscreen");
     QApplication::setApplicationName(QStringLiteral("HarmovaUI"));
+    DesktopIdentity::nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString wanted = nameOf(platforms.first());
