@@ -34,7 +34,7 @@ const CommandLineCase kCases[] = {
     {"Help", {"--help"}, Outcome::help},
     {"ShortHelp", {"-h"}, Outcome::help},
     {"HelpAfterARenderSwitch", {"--render-screenshots", "shots", "--help"}, Outcome::help},
-    {"HelpWithQtsOptions", {"--help-all"}, Outcome::help},
+    {"HelpAll", {"--help-all"}, Outcome::help},
     {"Version", {"--version"}, Outcome::version},
     {"ShortVersion", {"-v"}, Outcome::version},
     {"VersionBeforeARenderSwitch", {"--version", "--render-frames", "frames", "2", "30"}, Outcome::version},

@@ -3,14 +3,13 @@
 // whether the picker draws its rows as widgets or as a list view; and its
 // keys, pressed for real: Down moves into the list and never adds, Enter adds.
 #include "LiveTesting.h"
+#include "PanelAnchors.h"
 
 #include "FakeEngine.h"
 #include "app/FloatingPanel.h"
 #include "engine/ApiClient.h"
-#include "kit/LWAddLabel.h"
 #include "panel/MixerView.h"
 #include "racks/PluginPickerView.h"
-#include "racks/RackCard.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -57,6 +56,19 @@ RowCheck checkRows(PluginPickerView* picker, const QStringList& names)
     return check;
 }
 
+// Opens the System rack's picker with a real click on its "Add effect";
+// nullptr when no picker opened.
+PluginPickerView* openSystemRackPicker(QWidget& panel)
+{
+    const QWidget* addEffect = addEffectOf(&panel, QStringLiteral("sys"));
+    if (!addEffect)
+        return nullptr;
+    xClick(addEffect);
+    if (!waitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+        return nullptr;
+    return QApplication::activePopupWidget()->findChild<PluginPickerView*>();
+}
+
 class PluginPickerRowsLive : public ::testing::TestWithParam<int> {};
 
 TEST_P(PluginPickerRowsLive, RowsKeepTheirHeightAndTheListScrolls)
@@ -79,13 +91,7 @@ TEST_P(PluginPickerRowsLive, RowsKeepTheirHeightAndTheListScrolls)
 
     FloatingPanel panel(new MixerView(client, MainTab::effects));
     showWindow(panel);
-    QWidget* addEffect = nullptr;
-    for (RackCard* card : panel.findChildren<RackCard*>())
-        if (card->rack().id == QLatin1String("sys"))
-            addEffect = card->findChild<LWAddLabel*>()->parentWidget();
-    xClick(addEffect);
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-    auto* picker = QApplication::activePopupWidget()->findChild<PluginPickerView*>();
+    PluginPickerView* picker = openSystemRackPicker(panel);
     ASSERT_NE(picker, nullptr);
     QTest::qWait(300);
 
@@ -143,14 +149,8 @@ TEST_P(PluginPickerKeysLive, DownMovesAndOnlyEnterAdds)
 
     FloatingPanel panel(new MixerView(client, MainTab::effects));
     showWindow(panel);
-    QWidget* addEffect = nullptr;
-    for (RackCard* card : panel.findChildren<RackCard*>())
-        if (card->rack().id == QLatin1String("sys"))
-            addEffect = card->findChild<LWAddLabel*>()->parentWidget();
-    xClick(addEffect);
-    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
     // Adding closes the picker, and the pop-up deletes it.
-    const QPointer<PluginPickerView> picker = QApplication::activePopupWidget()->findChild<PluginPickerView*>();
+    const QPointer<PluginPickerView> picker = openSystemRackPicker(panel);
     ASSERT_NE(picker, nullptr);
     const QPointer<QWidget> popUp = picker->window();
     auto* field = picker->findChild<QLineEdit*>(QStringLiteral("searchField"));
