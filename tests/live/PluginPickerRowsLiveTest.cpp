@@ -107,12 +107,14 @@ INSTANTIATE_TEST_SUITE_P(Counts, PluginPickerRowsLive, ::testing::Values(12, 72)
 // ---------------------------------------------------------------------------
 // Keys: what the search leaves, the keys pressed after it, and what follows.
 
+constexpr int kClosed = -2;  // the picker closed
+
 struct KeyCase {
     const char* name;
     const char* typed;  // into the search field, right after the picker opens
     QStringList keys;  // then these, as xdotool names them
     const char* added;  // the one plug-in added, or nullptr for none
-    int currentRow;  // without an addition: the list's highlighted row, or -1 for the focus in the field
+    int currentRow;  // without an addition: the list's highlighted row, -1 for the focus in the field, or kClosed
     const char* search;  // without an addition: the search field's text at the end
 };
 void PrintTo(const KeyCase& c, std::ostream* out)
@@ -129,6 +131,7 @@ const KeyCase kKeyCases[] = {
     {"DownStopsAtTheLastRow", "Delay", {"Down", "Down", "Down", "Down", "Down"}, nullptr, 2, "Delay"},
     {"UpFromTheFirstRowReturnsToTheField", "Delay", {"Down", "Up"}, nullptr, -1, "Delay"},
     {"TypingInTheListGoesOnSearching", "Dela", {"Down", "y"}, nullptr, -1, "Delay"},
+    {"EscapeInTheListClosesAndAddsNothing", "Delay", {"Down", "Escape"}, nullptr, kClosed, nullptr},
 };
 
 class PluginPickerKeysLive : public ::testing::TestWithParam<KeyCase> {};
@@ -183,6 +186,10 @@ TEST_P(PluginPickerKeysLive, DownMovesAndOnlyEnterAdds)
         return;
     }
     EXPECT_TRUE(additions().isEmpty()) << "a key added " << additions().join(u',').toStdString();
+    if (c.currentRow == kClosed) {
+        EXPECT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; })) << "the picker stayed";
+        return;
+    }
     ASSERT_TRUE(picker && QApplication::activePopupWidget() == popUp) << "the picker closed";
     EXPECT_EQ(field->text(), QString::fromUtf8(c.search));
     if (c.currentRow < 0) {
