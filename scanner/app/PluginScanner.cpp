@@ -1,6 +1,7 @@
 #include "app/PluginScanner.h"
 
 #include "app/HarmovaPluginFormats.h"
+#include "app/ScannerCommandLine.h"
 #include "rules/XmlSafeText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -89,16 +90,23 @@ bool PluginScannerApp::moreThanOneInstanceAllowed()
 
 void PluginScannerApp::initialise(const juce::String&)
 {
-    const auto args = getCommandLineParameterArray();
-    const auto outputArgument = args.isEmpty() ? juce::String() : args[0];
-    const auto formatFilter = args.size() > 1 ? args[1] : juce::String();
+    const auto line = ScannerCommandLine::parse(getCommandLineParameterArray());
 
-    if (outputArgument.isEmpty()) {
-        std::fputs("Usage: PluginScanner <output-file> [format-name]\n", stderr);
+    if (line.action != ScannerCommandLine::Action::scan) {
+        if (line.action == ScannerCommandLine::Action::help)
+            std::fputs(ScannerCommandLine::helpText().toRawUTF8(), stdout);
+        else if (line.action == ScannerCommandLine::Action::version)
+            std::fputs((getApplicationName() + " " + getApplicationVersion() + "\n").toRawUTF8(), stdout);
+        else
+            std::fputs("Usage: PluginScanner <output-file> [format-name]\n", stderr);
+        std::fflush(stdout);
         std::fflush(stderr);
         quit();
         return;
     }
+
+    const auto& outputArgument = line.outputFile;
+    const auto& formatFilter = line.formatFilter;
 
     // Absolute paths stay as they are, "~" is the home folder, anything else is
     // relative to the working directory.

@@ -1,6 +1,7 @@
 // LudwellPluginScanner's application object: the engine starts the program with an
 // output file and, optionally, one format name; initialise() runs the whole scan,
-// writes the plug-in list as XML while it goes and quits. Message thread only.
+// writes the plug-in list as XML while it goes and quits. --help and --version are
+// answered on standard output instead (ScannerCommandLine). Message thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -23,9 +23,11 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The shared client the panel creates talks to nothing: views show
-        // their offline state. Settings go to a private folder.
-        qputenv("LUDWELL_API_URL", "http://127.0.0.1:9");
+        // The shared client the panel creates talks to nothing: port 0, where
+        // nothing can listen (another port might have a listener on some
+        // machine). Views show their offline state. Settings go to a private
+        // folder.
+        qputenv("LUDWELL_API_URL", "http://127.0.0.1:0");
         static QTemporaryDir settings;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     }

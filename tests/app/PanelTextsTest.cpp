@@ -53,8 +53,8 @@ const Wording kWordings[] = {
     {"the mute-all button's tooltip", [](ApiClient& c) -> QWidget* { return new MixerView(c, MainTab::mixer); },
      QStringLiteral("Mute or unmute all routed apps with Ctrl+Alt+M")},
     {"the virtual microphone's explanation", [](ApiClient& c) -> QWidget* { return new SettingsMenu(c, 120); },
-     QStringLiteral("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX rack. Installing "
-                    "adds an audio driver. Your system asks for your password and audio stops for a few seconds.")},
+     QStringLiteral("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX rack. The package "
+                    "has installed its audio driver, and the mic host publishes it without asking for your password.")},
 };
 
 void PrintTo(const Wording& wording, std::ostream* out)

@@ -464,7 +464,8 @@ TEST_F(KeyboardLive, EscapeClosesTheInnermostPopUpFirst)
 }
 
 // Typing right after the picker opens searches; the one result is added by
-// Down or by Enter, and the focus is back on "Add effect".
+// Enter, and the focus is back on "Add effect". (Down only moves into the
+// list: see PluginPickerRowsLiveTest.)
 class KeyboardPicker : public KeyboardLive, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(KeyboardPicker, TypingSearchesAndTheKeyAddsTheOneResult)
@@ -493,7 +494,7 @@ TEST_P(KeyboardPicker, TypingSearchesAndTheKeyAddsTheOneResult)
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == add; })) << focusedAsRead().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyboardPicker, ::testing::Values("Down", "Return"),
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardPicker, ::testing::Values("Return"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(KeyboardLive, EnterInThePresetNameSaves)

@@ -249,6 +249,24 @@ public:
             error = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_process.readAll());
             return false;
         }
+        // It names that window before it manages any: a window shown in
+        // between may be left unmapped for good. Ready once a probe window
+        // shown (again, while none is framed) has its frame.
+        QWindow probe;
+        probe.resize(16, 16);
+        const bool ready = waitFor(
+            [&] {
+                if (!probe.frameMargins().isNull())
+                    return true;
+                probe.hide();
+                probe.show();
+                return waitFor([&] { return !probe.frameMargins().isNull(); }, 1s);
+            },
+            20s);
+        if (!ready) {
+            error = QStringLiteral("openbox manages no window: ") + QString::fromLocal8Bit(m_process.readAll());
+            return false;
+        }
         return true;
     }
 

@@ -19,6 +19,14 @@ std::string describe(const QRect& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
+// The frame and what it is made of: the window and the margins the manager's frame adds.
+std::string describeFrame(const QWindow* window)
+{
+    const QMargins m = window->frameMargins();
+    return describe(window->frameGeometry()) + " (the window " + describe(window->geometry()) +
+        QStringLiteral(", margins %1 %2 %3 %4)").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom()).toStdString();
+}
+
 // A piece of the panel that must stay in sight.
 struct Piece {
     const char* name;
@@ -61,11 +69,11 @@ TEST_P(PanelOnSmallScreen, OpensWholeOnTheScreenWithItsChromeInSightAndTheRestSc
     ASSERT_TRUE(waitFor([&] { return !panel.windowHandle()->frameMargins().isNull(); }, 10s)) << "no frame";
     // Placed once the manager has framed it.
     EXPECT_TRUE(waitFor([&] { return screen.contains(panel.windowHandle()->frameGeometry()); }, 5s))
-        << "the panel's frame " << describe(panel.windowHandle()->frameGeometry()) << " leaves the screen "
+        << "the panel's frame " << describeFrame(panel.windowHandle()) << " leaves the screen "
         << describe(screen);
     QTest::qWait(300);
     EXPECT_TRUE(screen.contains(panel.windowHandle()->frameGeometry()))
-        << "the panel's frame " << describe(panel.windowHandle()->frameGeometry()) << " leaves the screen "
+        << "the panel's frame " << describeFrame(panel.windowHandle()) << " leaves the screen "
         << describe(screen);
 
     // The layout settles after the placement: on a loaded machine the pieces

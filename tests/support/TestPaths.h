@@ -15,6 +15,7 @@ extern const char* const vmicRingWriter;     // the engine's side of the ring, a
 extern const char* const vmicHostProgram;    // LudwellVirtualMicHost
 extern const char* const withXvfbScript;     // tests/live/with-xvfb
 extern const char* const atspiReader;        // tests/live/read-atspi-tree.py
+extern const char* const desktopEntry;       // packaging/com.orvane.harmova.desktop
 
 // Plug-ins, bundles and data folders
 extern const char* const clapFixtureDir;

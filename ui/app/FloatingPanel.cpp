@@ -2,6 +2,8 @@
 
 #include "kit/LWPanelLook.h"
 #include "panel/MixerView.h"
+#include "platform/DesktopIdentity.h"
+#include "platform/WindowManagerWatch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,6 +103,11 @@ void FloatingPanel::fitToScreen()
     const QRect fitted = fittedToArea(geometry(), m_fittedFrame, area);
     if (fitted != geometry())
         setGeometry(fitted);
+    // Where the manager refused a resize (see refitWhenReframed) the window
+    // is not what the panel believes, and the panel moved alone would keep the
+    // refused size: the window itself is asked.
+    if (QWindow* window = windowHandle(); window && isVisible() && window->geometry() != fitted)
+        window->setGeometry(fitted);
 }
 
 QRect FloatingPanel::fittedForTab(const QRect& geometry, std::optional<QRect> availableArea)
@@ -140,11 +147,16 @@ void FloatingPanel::orderOut()
 void FloatingPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window exists and is not mapped yet: its class is read when it is.
+    DesktopIdentity::nameWindow(windowHandle());
     fitToScreen();
     // A window manager frames the panel before it is first exposed.
     if (QWindow* window = windowHandle(); window && !m_watchesExposure) {
         window->installEventFilter(this);
         m_watchesExposure = true;
+        // Some of the manager's answers reach the panel as no event at all.
+        connect(new WindowManagerWatch(window, this), &WindowManagerWatch::answered, this,
+                &FloatingPanel::refitWhenReframed);
     }
 }
 
@@ -166,8 +178,23 @@ void FloatingPanel::refitWhenReframed()
     // A window manager frames the panel after it is shown, and may put the
     // frame where it does not fit; the user's own moves leave the frame as it
     // is and are never undone.
-    if (isVisible() && frame() != m_fittedFrame)
+    if (!isVisible())
+        return;
+    if (frame() != m_fittedFrame) {
+        m_askedAgain = 0;
         fitToScreen();
+        return;
+    }
+    // A manager that frames the panel while a resize is on its way may answer
+    // with the window's old size, for which Qt sends no resize: the panel
+    // would take itself for the size it asked for. Fitted and asked again, a
+    // few times at most, so that a manager that insists is not argued with
+    // for ever.
+    const QWindow* window = windowHandle();
+    if (window && window->geometry().size() != size() && m_askedAgain < kAsksAgain) {
+        ++m_askedAgain;
+        fitToScreen();
+    }
 }
 
 void FloatingPanel::mousePressEvent(QMouseEvent* event)

@@ -66,7 +66,9 @@ private:
     QMargins frame() const;
     std::optional<QRect> availableArea() const;
     void applyMinimumSize(std::optional<QRect> area);
-    // Fits the shown panel again when its frame is not the one the last fit allowed for.
+    // After the window manager's answer (an exposure, a move, a configure, a
+    // frame): fits the shown panel again when its frame is not the one the last
+    // fit allowed for, and asks again for the size the manager did not give.
     void refitWhenReframed();
 
     QWidget* m_content;
@@ -74,6 +76,9 @@ private:
     // The frame the last fit allowed for: a window manager that frames the
     // panel after it is shown calls for another fit.
     QMargins m_fittedFrame;
+    // How often the geometry of the last fit was asked for again.
+    static constexpr int kAsksAgain = 3;
+    int m_askedAgain = 0;
     bool m_watchesExposure = false;
     // While the left button is down on the background: where it went down,
     // and whether the pointer has moved far enough since to be a move.

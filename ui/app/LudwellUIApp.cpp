@@ -1,8 +1,10 @@
 #include "app/LudwellUIApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/PanelCommandLine.h"
 #include "app/RenderRequest.h"
 
+#include "platform/DesktopIdentity.h"
 #include "platform/SystemLog.h"
 
 #include <QApplication>
@@ -81,6 +83,16 @@ int LudwellUIApp::main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication::setApplicationName(QStringLiteral("HarmovaUI"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HARMOVA_VERSION));
+
+    // Answered without a display, a window or the engine: a core application
+    // object is all Qt's help needs.
+    if (const PanelCommandLine::Answer asked = PanelCommandLine::askedFor(arguments);
+        asked != PanelCommandLine::Answer::none) {
+        QCoreApplication app(argc, argv);
+        return PanelCommandLine::answer(asked);
+    }
 
     const Display environment{qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
                               qEnvironmentVariable("WAYLAND_DISPLAY")};
@@ -94,7 +106,7 @@ int LudwellUIApp::main(int argc, char** argv)
     gHolding = false;
     const QString platform = QGuiApplication::platformName();
     gHeadless = platform == QLatin1String("offscreen");
-    QApplication::setApplicationName(QStringLiteral("HarmovaUI"));
+    DesktopIdentity::nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString wanted = nameOf(platforms.first());

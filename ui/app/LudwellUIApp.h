@@ -1,8 +1,9 @@
-// The program as a whole: picks the display platform from the command line
-// and the session (off screen for a valid render switch; otherwise the first
-// that can start, never an abort), creates the application object with no
-// window of its own and the one AppDelegate, and runs until the delegate
-// quits. Main thread only.
+// The program as a whole: answers --help and --version (PanelCommandLine)
+// and ends, or picks the display platform from the command line and the
+// session (off screen for a valid render switch; otherwise the first that can
+// start, never an abort), creates the application object with no window of
+// its own, names it for the desktop, creates the one AppDelegate, and runs
+// until the delegate quits. Main thread only.
 #pragma once
 
 #include <QStringList>

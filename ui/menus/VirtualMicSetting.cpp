@@ -24,8 +24,8 @@ VirtualMicSetting::VirtualMicSetting(ApiClient& client, QWidget* parent) : QWidg
 
     auto* explanation =
         new WrappingText(tr("Other apps can pick \"Harmova Mic\" as their microphone and get your Mic FX "
-                            "rack. Installing adds an audio driver. Your system asks for your password and audio "
-                            "stops for a few seconds."),
+                            "rack. The package has installed its audio driver, and the mic host publishes it "
+                            "without asking for your password."),
                          lwSystemFont(8), LW::textTertiary);
     stack->addWidget(explanation);
 

@@ -14,6 +14,7 @@
 #include "racks/PluginRowDelegate.h"
 #include "racks/PluginScanView.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -185,26 +186,44 @@ void PluginPickerView::choose(const QModelIndex& index)
 
 bool PluginPickerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress || (watched != m_search && watched != m_list))
         return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    const int rows = m_model->rowCount();
-    if (watched == m_search && (enter || key == Qt::Key_Down)) {
-        if (rows == 1) {
-            choose(m_model->index(0));
-        } else if (key == Qt::Key_Down && rows > 1 && m_list->isVisible()) {
-            m_list->setCurrentIndex(m_model->index(0));
-            m_list->setFocus(Qt::OtherFocusReason);
+    if (watched == m_search) {
+        // Only Enter chooses: Down is how a user moves into a list, and must
+        // never add a plug-in they have not picked.
+        if (enter) {
+            if (m_model->rowCount() == 1)
+                choose(m_model->index(0));
+            return true;
         }
-        return true;
+        if (key == Qt::Key_Down) {
+            if (m_model->rowCount() > 0 && m_list->isVisible()) {
+                m_list->setCurrentIndex(m_model->index(0));
+                m_list->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
     }
-    if (watched == m_list && enter) {
+    if (enter) {
         choose(m_list->currentIndex());
         return true;
     }
-    if (watched == m_list && key == Qt::Key_Up && m_list->currentIndex().row() <= 0) {
+    if (key == Qt::Key_Up && m_list->currentIndex().row() <= 0) {
         m_search->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // Typing in the list goes on searching, where the list's own letter
+    // search would jump to a row the search field does not show.
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString text = press->text();
+    const bool typed = !text.isEmpty() && text.front().isPrint() && !(press->modifiers() & commands);
+    if (typed || key == Qt::Key_Backspace) {
+        m_search->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_search, event);
         return true;
     }
     return QWidget::eventFilter(watched, event);

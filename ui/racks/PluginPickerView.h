@@ -3,9 +3,10 @@
 // its count and "Rescan", or the empty view. It observes the client's
 // availablePlugins, isScanning and scanStatus only, fetches the list when shown
 // with none known, and reports a clicked plug-in through onSelect (closing is
-// the caller's business). From the search field, Down and Enter choose the
-// one plug-in the search leaves, and Down with several goes into the list,
-// whose current row Enter chooses. Main thread only.
+// the caller's business). Keys: typing searches, in the list too; Down goes
+// from the search field into the list and along it, Up from its first row
+// back to the field; Enter chooses the list's current row, or from the field
+// the one plug-in the search leaves. Down never chooses. Main thread only.
 #pragma once
 
 #include "engine/EngineRecords.h"

@@ -1,5 +1,5 @@
-// The scanner's command line: usage, the format filter, where the output goes and what
-// happens when it cannot go there.
+// The scanner's command line: usage, --help and --version, the format filter, where
+// the output goes and what happens when it cannot go there.
 #include "scanner/app/ScannerProcess.h"
 #include "scanner/app/ScannerXml.h"
 #include "support/TestPaths.h"
@@ -49,8 +49,76 @@ TEST_P(ScannerUsage, WritesExactlyTheUsageLineAndNothingElse)
 
 INSTANTIATE_TEST_SUITE_P(, ScannerUsage,
                          testing::Values(UsageCase{"NoArgument", {}}, UsageCase{"EmptyOutputFile", {""}},
-                                         UsageCase{"EmptyOutputFileWithAFormat", {"", "CLAP"}}),
+                                         UsageCase{"EmptyOutputFileWithAFormat", {"", "CLAP"}},
+                                         // An option is never an output file: one we do not know is a mistake.
+                                         UsageCase{"AnUnknownOption", {"--output", "CLAP"}},
+                                         UsageCase{"AnUnknownOptionAfterTheOutputFile", {"out.xml", "-x"}}),
                          [](const auto& info) { return std::string(info.param.reason); });
+
+// --help and --version answer on standard output and end the program, whatever
+// else the line holds: no scan, no file.
+struct AnswerCase {
+    const char* reason;
+    std::vector<std::string> arguments;
+    std::string output;  // exactly, or its first line for the help
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out)
+{
+    *out << c.reason;
+}
+
+class ScannerAnswers : public testing::TestWithParam<AnswerCase> {};
+
+const std::string helpFirstLine = "Usage: LudwellPluginScanner [options] <output-file> [format-name]";
+
+TEST_P(ScannerAnswers, OnStandardOutputWithStatus0AndNoFile)
+{
+    const AnswerCase& c = GetParam();
+    ScannerSandbox sandbox;
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1);
+    const auto before = std::distance(fs::recursive_directory_iterator(sandbox.root()), {});
+
+    const auto run = sandbox.run(c.arguments);
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.standardError, "") << "no scan, no usage line";
+    if (c.output == helpFirstLine) {
+        EXPECT_EQ(run.standardOutput.substr(0, run.standardOutput.find('\n')), helpFirstLine) << run.standardOutput;
+        for (const char* option : {"--help", "--version", "--"})
+            EXPECT_NE(run.standardOutput.find(option), std::string::npos) << "the help leaves out " << option;
+    } else {
+        EXPECT_EQ(run.standardOutput, c.output);
+    }
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(sandbox.root()), {}), before)
+        << "no output file and no pedal file";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ScannerAnswers,
+                         testing::Values(AnswerCase{"Help", {"--help"}, helpFirstLine},
+                                         AnswerCase{"ShortHelp", {"-h"}, helpFirstLine},
+                                         AnswerCase{"HelpAfterAnOutputFile", {"out.xml", "--help"}, helpFirstLine},
+                                         AnswerCase{"Version", {"--version"}, "LudwellPluginScanner 1.7.2\n"},
+                                         AnswerCase{"ShortVersion", {"-v"}, "LudwellPluginScanner 1.7.2\n"},
+                                         AnswerCase{"VersionWithAFormat", {"--version", "CLAP"},
+                                                    "LudwellPluginScanner 1.7.2\n"}),
+                         [](const auto& info) { return std::string(info.param.reason); });
+
+TEST(ScannerCommandLine, AfterTwoDashesAnArgumentBeginningWithADashIsTheOutputFile)
+{
+    ScannerSandbox sandbox;
+    copyFixture(testPaths::scannerFixturePlain, sandbox.clapFolder(), "plain", 1);
+
+    const auto run = sandbox.run({"--", "--help", "CLAP"});
+
+    ASSERT_TRUE(run.endedNormally()) << run.standardError;
+    EXPECT_EQ(run.errorLines(), clapOnlyLines(1));
+    EXPECT_EQ(run.standardOutput, "");
+    const auto xml = parseScannerXml(readFile(sandbox.root() / "--help"));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->plugins().size(), 1u);
+}
 
 TEST(ScannerCommandLine, OneFormatScansOnlyThatFormat)
 {

@@ -64,15 +64,22 @@ namespace {
 struct Child {
     pid_t pid = -1;
     int errorPipe = -1;
+    int outputPipe = -1;
 };
 
 Child spawnScanner(const fs::path& workingFolder, const std::map<std::string, std::string>& environment,
                    const std::vector<std::string>& arguments)
 {
     int pipeEnds[2];
+    int outputEnds[2];
 
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (::pipe2(outputEnds, O_CLOEXEC) != 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        throw std::runtime_error("pipe failed");
+    }
 
     const auto program = scannerProgram().string();
     std::vector<std::string> argStrings{program};
@@ -99,7 +106,7 @@ Child spawnScanner(const fs::path& workingFolder, const std::map<std::string, st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outputEnds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
@@ -107,19 +114,23 @@ Child spawnScanner(const fs::path& workingFolder, const std::map<std::string, st
     const auto failed = ::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
+    ::close(outputEnds[1]);
 
     if (failed != 0) {
         ::close(pipeEnds[0]);
+        ::close(outputEnds[0]);
         throw std::runtime_error("could not start " + program);
     }
 
     child.errorPipe = pipeEnds[0];
+    child.outputPipe = outputEnds[0];
     return child;
 }
 
 void finish(Child& child, ScannerRun& result)
 {
     ::close(child.errorPipe);
+    ::close(child.outputPipe);
     int status = 0;
 
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
@@ -173,6 +184,7 @@ ScannerRun ScannerSandbox::run(const std::vector<std::string>& arguments, std::c
     ScannerRun result;
     auto child = spawnScanner(rootFolder, environment, arguments);
     const auto end = std::chrono::steady_clock::now() + deadline;
+    bool outputOpen = true;
 
     for (bool open = true; open;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -183,11 +195,19 @@ ScannerRun ScannerSandbox::run(const std::vector<std::string>& arguments, std::c
             break;
         }
 
-        pollfd fd{child.errorPipe, POLLIN, 0};
+        // A closed pipe is polled no more (-1), or poll would answer at once for ever.
+        pollfd fds[2] = {{child.errorPipe, POLLIN, 0}, {outputOpen ? child.outputPipe : -1, POLLIN, 0}};
 
-        if (::poll(&fd, 1, (int)std::min<long long>(left.count(), 1000)) > 0)
-            open = readSome(child.errorPipe, result.standardError);
+        if (::poll(fds, 2, (int)std::min<long long>(left.count(), 1000)) > 0) {
+            if (fds[1].revents != 0)
+                outputOpen = readSome(child.outputPipe, result.standardOutput);
+            if (fds[0].revents != 0)
+                open = readSome(child.errorPipe, result.standardError);
+        }
     }
+    // What standard output still holds once standard error has closed.
+    if (!result.timedOut)
+        while (outputOpen && (outputOpen = readSome(child.outputPipe, result.standardOutput))) {}
 
     finish(child, result);
     return result;
@@ -205,11 +225,15 @@ ScannerRun ScannerSandbox::runWatching(const std::vector<std::string>& arguments
     ScannerRun result;
     auto child = spawnScanner(rootFolder, environment, arguments);
     const auto fileName = outputFile.filename().string();
+    bool outputOpen = true;
 
     for (bool open = true; open;) {
-        pollfd fds[2] = {{child.errorPipe, POLLIN, 0}, {watch, POLLIN, 0}};
-        ::poll(fds, 2, 1000);
+        pollfd fds[3] = {{child.errorPipe, POLLIN, 0}, {watch, POLLIN, 0}, {outputOpen ? child.outputPipe : -1, POLLIN, 0}};
+        ::poll(fds, 3, 1000);
         drainWatch(watch, fileName, events);
+
+        if (fds[2].revents != 0)
+            outputOpen = readSome(child.outputPipe, result.standardOutput);
 
         if (fds[0].revents != 0)
             open = readSome(child.errorPipe, result.standardError);

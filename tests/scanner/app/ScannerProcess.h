@@ -14,6 +14,7 @@ struct ScannerRun {
     int signal = 0;  // set when a signal ended it
     bool timedOut = false;  // it was still running at the deadline and was killed
     std::string standardError;
+    std::string standardOutput;
 
     std::vector<std::string> errorLines() const;
     bool endedNormally() const { return signal == 0 && exitCode == 0; }
