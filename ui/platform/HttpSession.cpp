@@ -207,9 +207,8 @@ HttpSession::PendingReply HttpSession::send(Request request)
         return PendingReply(transfer);
     }
 
-    const QByteArray url = request.url.toEncoded();
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
     // Only plain web URLs: a base URL from the environment must not make us
     // read files or speak other protocols. No redirects, no proxy.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

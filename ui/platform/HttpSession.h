@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QUrl>
 
 #include <chrono>
 #include <coroutine>
@@ -27,7 +26,9 @@ class HttpSession : public QObject {
 public:
     struct Request {
         QByteArray method = "GET";  // "GET", "POST", "DELETE", ...
-        QUrl url;
+        // Encoded (QUrl::toEncoded): a client that sends to the same few URLs
+        // dozens of times a second encodes each once.
+        QByteArray url;
         std::optional<QByteArray> body;  // sent when present (also when empty)
         QList<QByteArray> headers;  // "Name: value" lines
         std::chrono::milliseconds timeout{3000};  // bounds the whole exchange
