@@ -1,12 +1,14 @@
 #include "platform/LinuxApplications.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,13 +258,18 @@ QList<RunningApplication> LinuxApplications::classify(const QList<ProcessFacts>&
 
 QList<RunningApplication> LinuxApplications::runningApplications()
 {
+    // Listed with plain system calls: QDir would make and sort a string of
+    // every entry, every few seconds while the mixer is shown.
     QList<std::int64_t> pids;
-    const QStringList names = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool ok = false;
-        const std::int64_t pid = name.toLongLong(&ok);
-        if (ok && pid > 0)
-            pids << pid;
+    if (DIR* proc = ::opendir(QFile::encodeName(m_procRoot).constData())) {
+        while (const dirent* entry = ::readdir(proc)) {
+            const std::string_view name(entry->d_name);
+            std::int64_t pid = 0;
+            const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+            if (error == std::errc() && end == name.data() + name.size() && pid > 0)
+                pids << pid;
+        }
+        ::closedir(proc);
     }
     std::sort(pids.begin(), pids.end());
 
