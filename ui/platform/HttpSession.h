@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -98,8 +99,9 @@ private:
     void watchSocket(int fd, int what);
     void drive(int fd, int events);
     std::vector<std::shared_ptr<Transfer>> collectFinished();
-    void* takeHandle();
-    void recycleHandle(void* easy);
+    // An idle handle, and whether it is still set up for a plain read.
+    std::pair<void*, bool> takeHandle(bool plainRead);
+    void recycleHandle(void* easy, bool asRead);
 
     void* m_multi = nullptr;
     QTimer* m_timer = nullptr;
@@ -114,4 +116,5 @@ private:
     // Finished transfer handles, reset, for the next requests: a fresh handle
     // is a large zeroed allocation, and the client sends dozens a second.
     std::vector<void*> m_idleHandles;
+    std::vector<void*> m_idleReadHandles;  // not reset: set up for a plain read
 };
