@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -170,6 +171,53 @@ TEST(ApiClientCore, AnUnchangedReplyIsNotDecodedAgainButStillNotifies)
     QTest::qWait(50);
     EXPECT_EQ(notified, 3) << "a reply that does not decode still assigns nothing";
     EXPECT_EQ(client.availablePlugins().size(), 11);
+}
+
+// Every resource of the full refresh, read again with the same bytes: the
+// value decoded last time comes back (its data shared, not decoded again), and
+// it is still assigned and notified each time. (The routes carry the moving
+// meters, so their bytes differ from one read to the next.)
+TEST(ApiClientCore, EveryUnchangedResourceIsAssignedAgainFromTheValueDecodedLast)
+{
+    FakeEngine engine;
+    ApiClient client(engine.baseURL(), ApiClient::Polling::Off);
+    struct Resource {
+        const char* path;
+        void (ApiClient::*changed)();
+        std::function<const void*()> data;  // where the value's first string or list lives
+    };
+    const Resource resources[] = {
+        {"/status", &ApiClient::statusChanged,
+         [&]() -> const void* { return client.status() ? client.status()->status.constData() : nullptr; }},
+        {"/racks", &ApiClient::racksChanged, [&]() -> const void* { return client.racks().constData(); }},
+        {"/plugins", &ApiClient::pluginsChanged, [&]() -> const void* { return client.plugins().constData(); }},
+        {"/devices", &ApiClient::devicesChanged,
+         [&]() -> const void* { return client.devices() ? client.devices()->devices.constData() : nullptr; }},
+        {"/output-priority", &ApiClient::outputPriorityChanged,
+         [&]() -> const void* { return client.outputPriority().constData(); }},
+        {"/available", &ApiClient::availablePluginsChanged,
+         [&]() -> const void* { return client.availablePlugins().constData(); }},
+        {"/presets", &ApiClient::presetsChanged, [&]() -> const void* { return client.presets().constData(); }},
+    };
+    std::vector<int> notified(std::size(resources), 0);
+    for (std::size_t i = 0; i < std::size(resources); ++i)
+        QObject::connect(&client, resources[i].changed, [&notified, i] { ++notified[i]; });
+    auto refresh = [&](int times) {
+        client.refreshAll();
+        return FakeEngine::waitUntil([&] { return notified.back() == times; }, 2s);
+    };
+    ASSERT_TRUE(refresh(1));
+    std::vector<const void*> first;
+    for (const Resource& resource : resources)
+        first.push_back(resource.data());
+
+    ASSERT_TRUE(refresh(2));
+    for (std::size_t i = 0; i < std::size(resources); ++i) {
+        SCOPED_TRACE(resources[i].path);
+        EXPECT_EQ(notified[i], 2) << "assigned and notified again";
+        EXPECT_NE(first[i], nullptr);
+        EXPECT_EQ(resources[i].data(), first[i]) << "the value decoded last time";
+    }
 }
 
 TEST(ApiClientCore, FailedStatusReadEmptiesStatusButKeepsEverythingElse)

@@ -6,6 +6,7 @@
 
 #include "kit/LW.h"
 #include "kit/LWAccessible.h"
+#include "kit/LWMiniMeter.h"
 #include "kit/LWPlainButton.h"
 #include "kit/LWPopover.h"
 #include "kit/LWSymbols.h"
@@ -22,6 +23,7 @@
 #include "panel/TabHeading.h"
 #include "panel/TopBar.h"
 #include "racks/RackCard.h"
+#include "support/PaintCounts.h"
 
 #include <QLabel>
 
@@ -445,6 +447,42 @@ TEST_F(MixerViewTest, KeepsUpWithAPollingClientAcrossTabChanges)
     }
     EXPECT_EVENTUALLY_TRUE(systemCard(effectsPage(&view)) != nullptr);
     EXPECT_EVENTUALLY_FALSE(engineDot(statusBar(&view))->isHidden());
+}
+
+// The client polls the meters as long as the program runs, the panel hidden
+// or not: a hidden panel repaints nothing for them, and shown again it shows
+// the latest reading.
+TEST_F(MixerViewTest, AHiddenPanelRepaintsNothingOnMeterReadsAndShowsTheLatestWhenShownAgain)
+{
+    auto meters = [](double level) {
+        return QStringLiteral(R"({"racks":[{"id":"sys","pre_l":0,"pre_r":0,"post_l":%1,"post_r":%1},)"
+                              R"({"id":"mic","pre_l":0,"pre_r":0,"post_l":%1,"post_r":%1}]})")
+            .arg(level)
+            .toUtf8();
+    };
+    engine.answer("/meters", 200, meters(0.2));
+    ApiClient polling(engine.baseURL(), ApiClient::Polling::Start);
+    MixerView view(polling, MainTab::effects);
+    present(view);
+    ASSERT_TRUE(eventually([&] { return systemCard(effectsPage(&view)) != nullptr; }));
+    LWMiniMeter* meter = child<LWMiniMeter>(systemCard(effectsPage(&view)), "rackMeter");
+    ASSERT_TRUE(eventually([&] { return meter->left() == 0.2; }));
+
+    view.hide();
+    PaintCounts paints;
+    paints.settleAndReset();
+    engine.answer("/meters", 200, meters(0.7));
+    const int reads = engine.count("/meters");
+    ASSERT_TRUE(eventually([&] {
+        return engine.count("/meters") >= reads + 5 && polling.meters() && polling.meters()->racks[0].postL == 0.7;
+    })) << "hidden, the meters are still read";
+    paints.flush();
+    EXPECT_EQ(paints.painted(), "") << "hidden, nothing repaints";
+
+    present(view);
+    paints.flush();
+    EXPECT_GE(paints.of(meter), 1);
+    EXPECT_EQ(meter->left(), 0.7) << "shown again, the latest reading";
 }
 
 TEST_F(MixerViewTest, MinimumSizeAndDarkBackground)

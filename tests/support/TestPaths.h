@@ -10,6 +10,7 @@ namespace testPaths {
 // Programs
 extern const char* const uiProgram;          // HarmovaUI
 extern const char* const fakeEngineProgram;  // fake-engine
+extern const char* const floorProgram;       // floor-client, the bare reads at the client's rates
 extern const char* const scannerProgram;     // LudwellPluginScanner
 extern const char* const vmicRingWriter;     // the engine's side of the ring, as a process
 extern const char* const vmicHostProgram;    // LudwellVirtualMicHost

@@ -99,6 +99,12 @@ int LudwellUIApp::main(int argc, char** argv)
     const QStringList platforms = LudwellUIApp::platforms(arguments, environment);
     const bool rendering = RenderRequest::parse(arguments).has_value();
     qputenv("QT_QPA_PLATFORM", platforms.join(u';').toLocal8Bit());
+    // On X, Qt waits for the server before it paints again where its last
+    // shared-memory picture went, which the meters do 30 times a second: a
+    // round trip, and two more wake-ups of the program, each time. Their few
+    // pixels cost less sent over the connection.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 
     gQtHandler = qInstallMessageHandler(filtered);
     gHolding = true;

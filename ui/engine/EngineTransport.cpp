@@ -67,14 +67,14 @@ QUrl EngineTransport::requestURL(const QUrl& base, const QString& path)
     return url;
 }
 
-QUrl EngineTransport::readURL(const QString& path)
+QByteArray EngineTransport::readURL(const QString& path)
 {
     // The same few resources are read dozens of times a second; any other
     // path a caller reads is built each time rather than kept without bound.
     constexpr qsizetype kept = 32;
     if (const auto found = m_readURLs.constFind(path); found != m_readURLs.cend())
         return *found;
-    QUrl url = requestURL(m_baseURL, path);
+    QByteArray url = requestURL(m_baseURL, path).toEncoded();
     if (m_readURLs.size() < kept)
         m_readURLs.insert(path, url);
     return url;
@@ -99,18 +99,16 @@ template<typename T> QCoro::Task<std::optional<T>> EngineTransport::get(QString 
 
 template<typename T> std::optional<T> EngineTransport::decodeOnce(const QString& path, const QByteArray& body)
 {
-    // Keyed by path and record type, so a value is only handed back as the
-    // type it was decoded as.
-    const QString key = path + QLatin1Char('\x1f') + QLatin1String(typeid(T).name());
-    const auto last = m_lastDecoded.constFind(key);
-    if (last != m_lastDecoded.cend() && last->body == body)
+    // A value is only handed back as the type it was decoded as.
+    const auto last = m_lastDecoded.constFind(path);
+    if (last != m_lastDecoded.cend() && *last->type == typeid(T) && last->body == body)
         return *static_cast<const std::optional<T>*>(last->value.get());
     auto value = std::make_shared<const std::optional<T>>(decodeReply<T>(body));
     std::optional<T> result = *value;
     if (result)
-        m_lastDecoded.insert(key, {body, std::move(value)});
+        m_lastDecoded.insert(path, {body, &typeid(T), std::move(value)});
     else
-        m_lastDecoded.remove(key);
+        m_lastDecoded.remove(path);
     return result;
 }
 
@@ -128,7 +126,7 @@ QCoro::Task<bool> EngineTransport::post(QString path, QJsonObject body, QString 
 {
     HttpSession::Request request;
     request.method = method.toUtf8();
-    request.url = requestURL(m_baseURL, path);
+    request.url = requestURL(m_baseURL, path).toEncoded();
     request.timeout = changeTimeout;
     request.replyBody = HttpSession::Request::Body::Discard;
     request.maxReplyBytes = maxChangeReplyBytes;

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 class HttpSession;
 
@@ -38,8 +39,8 @@ public:
     QCoro::Task<bool> post(QString path, QJsonObject body, QString method = QStringLiteral("POST"));
 
 private:
-    // The URL a read of `path` goes to.
-    QUrl readURL(const QString& path);
+    // The URL a read of `path` goes to, encoded.
+    QByteArray readURL(const QString& path);
     // The value of a reply body: the last decoded value of `path` when the
     // body is byte for byte the last one, else the body decoded afresh.
     template<typename T> std::optional<T> decodeOnce(const QString& path, const QByteArray& body);
@@ -48,11 +49,12 @@ private:
     std::unique_ptr<HttpSession> m_session;
     // Expires with the transport: what a resumed request looks at first.
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
-    QHash<QString, QUrl> m_readURLs;  // per path read, its URL on m_baseURL
+    QHash<QString, QByteArray> m_readURLs;  // per path read, its encoded URL on m_baseURL
     // Per path, the last reply body that decoded and its value (a std::optional<T>):
     // the full refresh re-reads unchanged resources every second.
     struct DecodedReply {
         QByteArray body;
+        const std::type_info* type;
         std::shared_ptr<const void> value;
     };
     QHash<QString, DecodedReply> m_lastDecoded;

@@ -34,6 +34,7 @@ struct HttpSession::Transfer {
     qsizetype replyBytes = 0;  // received so far, kept or not
     bool stoppedReading = false;  // a dropped body went on too long: we hung up
     bool paused = false;  // took its share of this turn of the event loop
+    bool plainRead = false;  // see HttpSession::send
     HttpSession* session = nullptr;
     QByteArray replyBody;
     // What this transfer counts against the session's bound on kept bodies:
@@ -177,8 +178,9 @@ HttpSession::~HttpSession()
     }
     m_transfers.clear();
     curl_multi_cleanup(multi);
-    for (void* easy : m_idleHandles)
-        curl_easy_cleanup(static_cast<CURL*>(easy));
+    for (const auto* idle : {&m_idleHandles, &m_idleReadHandles})
+        for (void* easy : *idle)
+            curl_easy_cleanup(static_cast<CURL*>(easy));
     // A waiter resumed from one of these may be what destroys the session,
     // while the notifier or timer is still emitting: let the loop delete them.
     m_timer->stop();
@@ -200,39 +202,46 @@ HttpSession::~HttpSession()
 HttpSession::PendingReply HttpSession::send(Request request)
 {
     auto transfer = std::make_shared<Transfer>();
-    CURL* easy = static_cast<CURL*>(takeHandle());
+    // Most requests are plain reads, dozens a second, alike but for their URL,
+    // time-out and cap: a handle that served one keeps its other options for
+    // the next.
+    transfer->plainRead = request.method == "GET" && !request.body && request.headers.isEmpty() &&
+        !request.atMostOnce && request.replyBody == Request::Body::Keep;
+    const auto [handle, configured] = takeHandle(transfer->plainRead);
+    CURL* easy = static_cast<CURL*>(handle);
     transfer->easy = easy;
     if (!easy) {
         transfer->done = true;
         return PendingReply(transfer);
     }
 
-    const QByteArray url = request.url.toEncoded();
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    // Only plain web URLs: a base URL from the environment must not make us
-    // read files or speak other protocols. No redirects, no proxy.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(request.timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpSession::receiveReply);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     transfer->session = this;
     transfer->replyMode = request.replyBody;
     transfer->maxReplyBytes = request.maxReplyBytes;
     if (request.replyBody == Request::Body::Keep)
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxReplyBytes));
+    if (!configured) {
+        // Only plain web URLs: a base URL from the environment must not make
+        // us read files or speak other protocols. No redirects, no proxy.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpSession::receiveReply);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpSession::onCloseSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    }
     if (request.atMostOnce) {
         // Closed afterwards too: kept, such connections would pile up in the
         // pool, each one more descriptor for every turn of the event loop.
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &HttpSession::onCloseSocket);
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 
     if (request.body) {
         transfer->body = std::move(*request.body);
@@ -423,31 +432,47 @@ std::vector<std::shared_ptr<HttpSession::Transfer>> HttpSession::collectFinished
         }
         curl_multi_remove_handle(multi, easy);
         transfer->easy = nullptr;
-        recycleHandle(easy);
+        recycleHandle(easy, transfer->plainRead && result == CURLE_OK && !transfer->paused);
         transfer->done = true;
         finished.push_back(std::move(transfer));
     }
     return finished;
 }
 
-void* HttpSession::takeHandle()
+std::pair<void*, bool> HttpSession::takeHandle(bool plainRead)
 {
-    if (m_idleHandles.empty())
-        return curl_easy_init();
-    void* easy = m_idleHandles.back();
-    m_idleHandles.pop_back();
-    return easy;
+    if (plainRead && !m_idleReadHandles.empty()) {
+        void* easy = m_idleReadHandles.back();
+        m_idleReadHandles.pop_back();
+        return {easy, true};
+    }
+    if (!m_idleHandles.empty()) {
+        void* easy = m_idleHandles.back();
+        m_idleHandles.pop_back();
+        return {easy, false};
+    }
+    if (!m_idleReadHandles.empty()) {
+        void* easy = m_idleReadHandles.back();
+        m_idleReadHandles.pop_back();
+        curl_easy_reset(static_cast<CURL*>(easy));
+        return {easy, false};
+    }
+    return {curl_easy_init(), false};
 }
 
-void HttpSession::recycleHandle(void* easy)
+void HttpSession::recycleHandle(void* easy, bool asRead)
 {
-    // A reset handle keeps nothing of its last request: no options, no
-    // pointers into the finished transfer. Connections live in the multi
-    // handle's pool either way.
-    if (m_idleHandles.size() >= maxIdleHandles) {
+    // A handle that served a plain read, and ended well, keeps its options
+    // for the next one; until that sets them anew they point into the
+    // finished transfer, and nothing calls them while the handle is idle.
+    // Any other is reset: it keeps nothing of its last request. Connections
+    // live in the multi handle's pool either way.
+    std::vector<void*>& idle = asRead ? m_idleReadHandles : m_idleHandles;
+    if (idle.size() >= maxIdleHandles) {
         curl_easy_cleanup(static_cast<CURL*>(easy));
         return;
     }
-    curl_easy_reset(static_cast<CURL*>(easy));
-    m_idleHandles.push_back(easy);
+    if (!asRead)
+        curl_easy_reset(static_cast<CURL*>(easy));
+    idle.push_back(easy);
 }

@@ -10,13 +10,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QUrl>
 
 #include <chrono>
 #include <coroutine>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -27,7 +27,9 @@ class HttpSession : public QObject {
 public:
     struct Request {
         QByteArray method = "GET";  // "GET", "POST", "DELETE", ...
-        QUrl url;
+        // Encoded (QUrl::toEncoded): a client that sends to the same few URLs
+        // dozens of times a second encodes each once.
+        QByteArray url;
         std::optional<QByteArray> body;  // sent when present (also when empty)
         QList<QByteArray> headers;  // "Name: value" lines
         std::chrono::milliseconds timeout{3000};  // bounds the whole exchange
@@ -97,8 +99,9 @@ private:
     void watchSocket(int fd, int what);
     void drive(int fd, int events);
     std::vector<std::shared_ptr<Transfer>> collectFinished();
-    void* takeHandle();
-    void recycleHandle(void* easy);
+    // An idle handle, and whether it is still set up for a plain read.
+    std::pair<void*, bool> takeHandle(bool plainRead);
+    void recycleHandle(void* easy, bool asRead);
 
     void* m_multi = nullptr;
     QTimer* m_timer = nullptr;
@@ -113,4 +116,5 @@ private:
     // Finished transfer handles, reset, for the next requests: a fresh handle
     // is a large zeroed allocation, and the client sends dozens a second.
     std::vector<void*> m_idleHandles;
+    std::vector<void*> m_idleReadHandles;  // not reset: set up for a plain read
 };

@@ -1,12 +1,14 @@
 #include "platform/LinuxApplications.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,22 @@
 namespace {
 
 constexpr qsizetype kMaxProcFileBytes = 256 * 1024;
+
+// The blank-separated field `index` of `fields` (empty when there are fewer).
+// The walk reads every process's stat each time and most environments once:
+// views, where splitting would copy each field.
+QByteArrayView fieldAt(QByteArrayView fields, qsizetype index)
+{
+    qsizetype start = 0;
+    for (qsizetype n = 0; n < index; ++n) {
+        start = fields.indexOf(' ', start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    const qsizetype end = fields.indexOf(' ', start);
+    return fields.sliced(start, (end < 0 ? fields.size() : end) - start);
+}
 
 // /proc files report no size; read them in small steps with plain system
 // calls, since the whole walk runs every few seconds.
@@ -110,23 +128,29 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
     const auto open = stat.indexOf('(');
     if (close < 0 || open < 0 || open > close)
         return std::nullopt;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    if (fields.size() < 20)
+    const QByteArrayView fields = QByteArrayView(stat).sliced(std::min(close + 2, stat.size()));
+    const QByteArrayView startTime = fieldAt(fields, 19);
+    if (startTime.isEmpty())
         return std::nullopt;
-    const QByteArray identity = fields[19] + ' ' + stat.mid(open, close - open);
+    const QByteArray identity = startTime.toByteArray() + ' ' + stat.mid(open, close - open);
 
     auto cached = m_cache.find(pid);
     if (cached == m_cache.end() || cached->identity != identity) {
         ProcessFacts facts;
         facts.pid = pid;
         const QByteArray environment = readProcFile(dir + QStringLiteral("/environ"));
-        for (const QByteArray& entry : environment.split('\0')) {
+        for (qsizetype start = 0; start < environment.size();) {
+            qsizetype end = environment.indexOf('\0', start);
+            if (end < 0)
+                end = environment.size();
+            const QByteArrayView entry = QByteArrayView(environment).sliced(start, end - start);
+            start = end + 1;
             if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
-                facts.launchedDesktopFile = QFile::decodeName(entry.mid(26));
+                facts.launchedDesktopFile = QFile::decodeName(entry.sliced(26).toByteArray());
             else if (entry.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
-                facts.launchedPid = entry.mid(30).toLongLong();
+                facts.launchedPid = entry.sliced(30).toByteArray().toLongLong();
             else if (entry.startsWith("FLATPAK_ID="))
-                facts.flatpakId = QString::fromUtf8(entry.mid(11));
+                facts.flatpakId = QString::fromUtf8(entry.sliced(11));
         }
         const QByteArray cmdline = readProcFile(dir + QStringLiteral("/cmdline"));
         facts.commandName = fileNameOf(QFile::decodeName(cmdline.left(cmdline.indexOf('\0'))));
@@ -138,7 +162,7 @@ std::optional<LinuxApplications::ProcessFacts> LinuxApplications::readProcess(st
         cached = m_cache.insert(pid, {identity, facts, 0});
     }
     ProcessFacts facts = cached->facts;
-    facts.parentPid = fields[1].toLongLong();
+    facts.parentPid = fieldAt(fields, 1).toByteArray().toLongLong();
 
     // The unit is the weakest sign; skip reading it when a stronger one decides.
     facts.unitAppId.clear();
@@ -234,13 +258,18 @@ QList<RunningApplication> LinuxApplications::classify(const QList<ProcessFacts>&
 
 QList<RunningApplication> LinuxApplications::runningApplications()
 {
+    // Listed with plain system calls: QDir would make and sort a string of
+    // every entry, every few seconds while the mixer is shown.
     QList<std::int64_t> pids;
-    const QStringList names = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool ok = false;
-        const std::int64_t pid = name.toLongLong(&ok);
-        if (ok && pid > 0)
-            pids << pid;
+    if (DIR* proc = ::opendir(QFile::encodeName(m_procRoot).constData())) {
+        while (const dirent* entry = ::readdir(proc)) {
+            const std::string_view name(entry->d_name);
+            std::int64_t pid = 0;
+            const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+            if (error == std::errc() && end == name.data() + name.size() && pid > 0)
+                pids << pid;
+        }
+        ::closedir(proc);
     }
     std::sort(pids.begin(), pids.end());
 
