@@ -6,6 +6,7 @@
 #include "kit/LWPopoverPlacement.h"
 #include "kit/LWScrollArea.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -66,10 +67,19 @@ void LWPopover::scrollContent()
 {
     if (m_scroll)
         return;
+    // Moving the content into the scroll area takes the focus from it; the
+    // keyboard stays where it was.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!m_content->isAncestorOf(focused))
+        focused = nullptr;
     QScrollArea* scroll = lwScrollArea(m_content);
     scroll->setMinimumSize(0, 0);
     layout()->addWidget(scroll);
     m_scroll = scroll;
+    if (isVisible())
+        scroll->show();
+    if (focused)
+        LWKeyboard::focus(focused, Qt::OtherFocusReason);
 }
 
 void LWPopover::place()
