@@ -41,6 +41,8 @@ protected:
 private:
     LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
     void place();
+    // The pop-up's size on `edge`, shortened to `limit` across it (if > 0).
+    void layOut(Qt::Edge edge, int limit, QSize content);
     void setEdge(Qt::Edge edge);
     void scrollContent();
     void reportClosed();
