@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QByteArrayList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -245,6 +246,32 @@ protected:
         return waitFor(opened, 10s) ? QApplication::activePopupWidget() : nullptr;
     }
 
+    // Goes through `count` stops, pressing Tab before each (but the first when
+    // it starts `fromFocus`): at each the reader reads the control focused and
+    // was told, and the ring is whole round it where the user sees it. What
+    // was read, stop by stop.
+    static QStringList walkStops(qsizetype count, bool fromFocus)
+    {
+        QStringList reached;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0 || !fromFocus)
+                key(QStringLiteral("Tab"));
+            if (!waitFor([] { return QApplication::focusWidget() != nullptr; })) {
+                ADD_FAILURE() << "nothing has the focus after " << reached.join(QStringLiteral(" | ")).toStdString();
+                break;
+            }
+            QWidget* focused = QApplication::focusWidget();
+            reached << focusedAsRead();
+            const std::string at = reached.last().toStdString();
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
+            EXPECT_TRUE(iface && iface->state().focused) << at << ": not read as focused";
+            EXPECT_TRUE(waitFor([&] { return FocusAnnouncements::seen().contains(focused); }))
+                << at << ": the reader was not told";
+            EXPECT_EQ(ringSidesMissingAroundFocus(), "") << at << ": sides of the ring missing";
+        }
+        return reached;
+    }
+
     static bool waitForFocus(const QString& name, std::chrono::milliseconds timeout = 10s)
     {
         return waitFor([&] { return focusedName() == name; }, timeout);
@@ -278,23 +305,10 @@ TEST_P(KeyboardWalk, TabReachesEveryControlInReadingOrderAndTheReaderIsToldEachF
     FocusAnnouncements announcements;  // the focus the panel opens with is told too
     showPanel(walk.tab);
 
-    QStringList reached;
-    for (qsizetype i = 0; i <= walk.order.size(); ++i) {
-        key(QStringLiteral("Tab"));
-        ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
-        QWidget* focused = QApplication::focusWidget();
-        reached << focusedAsRead();
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
-        ASSERT_NE(iface, nullptr);
-        EXPECT_TRUE(iface->state().focused) << reached.last().toStdString() << ": not read as focused";
-        EXPECT_TRUE(waitFor([&] { return FocusAnnouncements::seen().contains(focused); }))
-            << reached.last().toStdString() << ": the reader was not told";
-        // The ring is round it, whole, where the user sees it.
-        EXPECT_EQ(ringSidesMissingAroundFocus(), "") << reached.last().toStdString() << ": sides of the ring missing";
-    }
+    const QStringList reached = walkStops(walk.order.size() + 1, false);
     QStringList expected = walk.order;
     expected << walk.order.first();  // round and back to the start
-    EXPECT_EQ(reached, expected) << reached.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(reached.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
 
     // A screen reader, a process of its own, finds the same control focused.
     const QJsonObject read = focusedOverTheBus();
@@ -542,7 +556,7 @@ struct PopUpWalk {
     std::function<QWidget*(QWidget* root)> opener;
     std::function<QWidget*(QWidget* panel)> within;
     QStringList order;  // from the control focused on opening, as read; the round ends where it began
-    const char* apps = nullptr;  // the running applications, where not the usual three
+    QByteArray apps;  // the running applications, where not the usual three
 };
 void PrintTo(const PopUpWalk& walk, std::ostream* out)
 {
@@ -554,7 +568,7 @@ class KeyboardPopUpWalk : public KeyboardLive, public ::testing::WithParamInterf
 TEST_P(KeyboardPopUpWalk, TabGoesRoundThePopUpWithTheRingWholeAtEveryStop)
 {
     const PopUpWalk& walk = GetParam();
-    if (walk.apps)
+    if (!walk.apps.isEmpty())
         qputenv("LUDWELL_DEMO_APPS", walk.apps);
     FocusAnnouncements announcements;
     showPanel(walk.tab);
@@ -573,20 +587,7 @@ TEST_P(KeyboardPopUpWalk, TabGoesRoundThePopUpWithTheRingWholeAtEveryStop)
         << popUp->frameGeometry().width() << "x" << popUp->frameGeometry().height() << " leaves the screen "
         << screen.width() << "x" << screen.height();
 
-    QStringList reached;
-    for (qsizetype i = 0; i <= walk.order.size(); ++i) {
-        if (i > 0)
-            key(QStringLiteral("Tab"));
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        reached << focusedAsRead();
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
-        ASSERT_NE(iface, nullptr);
-        EXPECT_TRUE(iface->state().focused) << reached.last().toStdString() << ": not read as focused";
-        EXPECT_TRUE(waitFor([&] { return FocusAnnouncements::seen().contains(focused); }))
-            << reached.last().toStdString() << ": the reader was not told";
-        EXPECT_EQ(ringSidesMissingAroundFocus(), "") << reached.last().toStdString() << ": sides of the ring missing";
-    }
+    const QStringList reached = walkStops(walk.order.size() + 1, true);
     QStringList expected = walk.order;
     expected << walk.order.value(0);
     EXPECT_EQ(reached.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
@@ -603,8 +604,8 @@ const QStringList kDevices = {"button Built-in Output", "button Studio Interface
                               "button Display Audio"};
 
 const QStringList kThreeApps = {"button Harbor Music", "button Wavefront Browser", "button Parlance"};
-#define THREE_APPS "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat"
-const char* const kTwelveApps = THREE_APPS "," THREE_APPS "," THREE_APPS "," THREE_APPS;
+const QByteArray kTwelveApps =
+    QByteArrayList(4, "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat").join(',');
 
 const PopUpWalk kPopUpWalks[] = {
     {"AppOutputList", MainTab::mixer, appRowOutput, {}, QStringList{"button Use output priority"} + kDevices},

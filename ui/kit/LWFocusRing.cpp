@@ -71,8 +71,12 @@ bool LWFocusRing::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::ParentChange:
     case QEvent::ChildAdded:
+        placeSoon();
+        break;
+    case QEvent::ParentChange:
+        // It now sits in other widgets: those are watched instead.
+        m_rewatch = true;
         placeSoon();
         break;
     case QEvent::Paint:
@@ -93,6 +97,10 @@ void LWFocusRing::placeSoon()
     m_placeQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_placeQueued = false;
+        if (std::exchange(m_rewatch, false)) {
+            unwatch();
+            watch();
+        }
         place();
     });
 }
@@ -104,12 +112,8 @@ void LWFocusRing::place()
         return;
     }
     QWidget* window = m_control->window();
-    if (parentWidget() != window) {
+    if (parentWidget() != window)
         setParent(window);
-        // A window's other new children stack above; it is watched for them.
-        unwatch();
-        watch();
-    }
     const int margin = kGap + kPen;
     // Within what the window shows: without its layout's margins (a pop-up's arrow).
     const QRect bounds =

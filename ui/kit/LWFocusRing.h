@@ -42,4 +42,5 @@ private:
     QList<QPointer<QObject>> m_watched;
     QObject* m_viewport = nullptr;  // a list's, whose repaints may mean a new current row
     bool m_placeQueued = false;
+    bool m_rewatch = false;
 };
