@@ -315,11 +315,12 @@ TEST_P(KeyboardWalk, TabReachesEveryControlInReadingOrderAndTheReaderIsToldEachF
     EXPECT_EQ(read.value(QStringLiteral("name")).toString(), focusedName());
     EXPECT_NE(read.value(QStringLiteral("role")).toString(), QString());
 
-    // Shift+Tab walks the same round backwards.
-    key(QStringLiteral("shift+Tab"));
-    EXPECT_EQ(focusedAsRead(), walk.order.last());
-    key(QStringLiteral("shift+Tab"));
-    EXPECT_EQ(focusedAsRead(), walk.order.at(walk.order.size() - 2));
+    // Shift+Tab walks the same round backwards (on a busy machine the focus
+    // may arrive a moment after the key).
+    for (const QString& back : {walk.order.last(), walk.order.at(walk.order.size() - 2)}) {
+        key(QStringLiteral("shift+Tab"));
+        EXPECT_TRUE(waitFor([&] { return focusedAsRead() == back; })) << focusedAsRead().toStdString();
+    }
 }
 
 // One plug-in line of a rack card: bypass, name (opens its window), the
