@@ -15,6 +15,7 @@
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWAccessible.h"
+#include "kit/LWPopover.h"
 #include "panel/MixerView.h"
 #include "support/TestPaths.h"
 
@@ -72,6 +73,11 @@ QString focusedName()
     QWidget* focused = QApplication::focusWidget();
     QAccessibleInterface* iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+std::string describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 // What the ring goes round, in global points: the focused control, or the
@@ -582,11 +588,16 @@ TEST_P(KeyboardPopUpWalk, TabGoesRoundThePopUpWithTheRingWholeAtEveryStop)
     ASSERT_NE(popUp, nullptr) << "not reached, or Enter opened nothing";
     ASSERT_TRUE(waitFor([&] { return popUp->isAncestorOf(QApplication::focusWidget()); }));
     QTest::qWait(300);  // placed again once its content has filled
+    // Whole: on the screen, and all of its content in it (none scrolled out
+    // of sight, as where a pop-up too tall for its side scrolled as a whole).
     const QRect screen = popUp->screen()->geometry();
     EXPECT_TRUE(screen.contains(popUp->frameGeometry()))
-        << "the pop-up " << popUp->frameGeometry().x() << "," << popUp->frameGeometry().y() << " "
-        << popUp->frameGeometry().width() << "x" << popUp->frameGeometry().height() << " leaves the screen "
-        << screen.width() << "x" << screen.height();
+        << "the pop-up " << describe(popUp->frameGeometry()) << " leaves the screen " << describe(screen);
+    auto* popover = qobject_cast<LWPopover*>(popUp);
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(globalRect(popUp).contains(globalRect(popover->content())))
+        << "the content " << describe(globalRect(popover->content())) << " is cut off by its pop-up "
+        << describe(globalRect(popUp));
 
     const QStringList reached = walkStops(walk.order.size() + 1, true);
     QStringList expected = walk.order;

@@ -63,6 +63,14 @@ void LWPopover::setEdge(Qt::Edge edge)
                                  edge == Qt::LeftEdge ? a : 0, edge == Qt::TopEdge ? a : 0);
 }
 
+// QWidget::adjustSize would keep a window within two thirds of the screen:
+// at twice the scale that cuts a tall pop-up short, and the layout's minimum
+// then grows it past the screen's edge, after it was placed.
+void LWPopover::fitToContent()
+{
+    resize(sizeHint());
+}
+
 void LWPopover::scrollContent()
 {
     if (m_scroll)
@@ -93,42 +101,15 @@ void LWPopover::place()
     const QSize content = naturalSize(m_content);
     m_placedFor = content;
     if (!m_anchor) {
-        adjustSize();
+        fitToContent();
         m_placing = false;
         return;
     }
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     const QRect area = lwPopoverArea(m_anchor);
-    Qt::Edge edge = m_preferredEdge;
-    QPoint topLeft;
-    // The layout may make the pop-up larger than its content asked (its
-    // margins, rounding at a scale): where it then leaves the area, the side
-    // is chosen again for the size it really has, so none of it is cut off.
-    QSize asked = content;
-    for (int pass = 0; pass < 2; ++pass) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        const LWPopoverSide side = lwPopoverSide(anchor, asked, area, m_preferredEdge, kArrowHeight);
-        edge = side.edge;
-        layOut(edge, side.limit, content);
-        topLeft = lwPopoverTopLeft(anchor, size(), area, edge);
-        if (!area.isValid() || area.contains(QRect(topLeft, size())))
-            break;
-        asked = alongX(edge) ? QSize(width(), height() - kArrowHeight) : QSize(width() - kArrowHeight, height());
-    }
-
-    // The arrow still points at the anchor where the pop-up has slid.
-    move(topLeft);
-    const bool horizontalSide = alongX(edge);
-    const qreal along = horizontalSide ? anchor.center().x() - topLeft.x() : anchor.center().y() - topLeft.y();
-    const qreal length = horizontalSide ? width() : height();
-    m_arrowAt = std::clamp<qreal>(along, kArrowWidth, std::max<qreal>(kArrowWidth, length - kArrowWidth));
-    update();
-    m_placing = false;
-}
-
-void LWPopover::layOut(Qt::Edge edge, int limit, QSize content)
-{
+    const LWPopoverSide side = lwPopoverSide(anchor, content, area, m_preferredEdge, kArrowHeight);
+    const Qt::Edge edge = side.edge;
+    const int limit = side.limit;
     setEdge(edge);
     if (limit > 0)
         scrollContent();
@@ -138,13 +119,23 @@ void LWPopover::layOut(Qt::Edge edge, int limit, QSize content)
         m_scroll->setMaximumHeight(alongX(edge) && limit > 0 ? limit - kArrowHeight : content.height());
         m_scroll->setMinimumHeight(std::min(content.height(), m_scroll->maximumHeight()));
     }
-    adjustSize();
+    fitToContent();
     if (limit > 0) {
         if (alongX(edge))
             setFixedHeight(std::min(height(), limit));
         else
             setFixedWidth(std::min(width(), limit));
     }
+
+    // The arrow still points at the anchor where the pop-up has slid.
+    const QPoint topLeft = lwPopoverTopLeft(anchor, size(), area, edge);
+    move(topLeft);
+    const bool horizontalSide = alongX(edge);
+    const qreal along = horizontalSide ? anchor.center().x() - topLeft.x() : anchor.center().y() - topLeft.y();
+    const qreal length = horizontalSide ? width() : height();
+    m_arrowAt = std::clamp<qreal>(along, kArrowWidth, std::max<qreal>(kArrowWidth, length - kArrowWidth));
+    update();
+    m_placing = false;
 }
 
 bool LWPopover::event(QEvent* event)
