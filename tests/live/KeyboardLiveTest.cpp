@@ -15,6 +15,7 @@
 #include "engine/ApiClient.h"
 #include "kit/LW.h"
 #include "kit/LWAccessible.h"
+#include "kit/LWKeyboard.h"
 #include "kit/LWPopover.h"
 #include "panel/MixerView.h"
 #include "support/TestPaths.h"
@@ -240,9 +241,13 @@ protected:
 
     // Tabs to `control` and presses Enter on it: the pop-up that opened, or
     // none when nothing opened over what was open before.
-    static QWidget* openWithEnter(const QWidget* control)
+    // `direct`: the control is given the focus as a Tab would, instead of
+    // tabbing there (the walk to it is the walks' own test).
+    static QWidget* openWithEnter(QWidget* control, bool direct = false)
     {
         QWidget* const under = QApplication::activePopupWidget();
+        if (direct && control)
+            LWKeyboard::focus(control, Qt::TabFocusReason);
         if (!tabTo(control))
             return nullptr;
         key(QStringLiteral("Return"));
@@ -581,10 +586,10 @@ TEST_P(KeyboardPopUpWalk, TabGoesRoundThePopUpWithTheRingWholeAtEveryStop)
     showPanel(walk.tab);
     QWidget* root = panel.get();
     if (walk.within) {
-        root = openWithEnter(walk.within(panel.get()));
+        root = openWithEnter(walk.within(panel.get()), true);
         ASSERT_NE(root, nullptr) << "the outer pop-up did not open";
     }
-    QWidget* popUp = openWithEnter(walk.opener(root));
+    QWidget* popUp = openWithEnter(walk.opener(root), true);
     ASSERT_NE(popUp, nullptr) << "not reached, or Enter opened nothing";
     ASSERT_TRUE(waitFor([&] { return popUp->isAncestorOf(QApplication::focusWidget()); }));
     QTest::qWait(300);  // placed again once its content has filled
