@@ -112,8 +112,10 @@ endmacro()
 # screens instead of the standard one, its name ending in "@<screen>".
 # OWN_SESSION: each test case runs in a session bus of its own even where the
 # suite runs in one, so no other test's accessibility bus comes or goes in it.
+# ALSO_ON <screen> ALSO_FILTER <gtest filter>: the cases the filter selects run
+# once more on that screen, their names ending in "@<screen>".
 function(harmova_add_live_test name)
-  cmake_parse_arguments(T "OWN_SESSION" "TIMEOUT" "SOURCES;LIBS;SCREENS" ${ARGN})
+  cmake_parse_arguments(T "OWN_SESSION" "TIMEOUT;ALSO_ON;ALSO_FILTER" "SOURCES;LIBS;SCREENS" ${ARGN})
   harmova_qt_test_main()
   add_executable(${name} ${T_SOURCES})
   harmova_test_flags(${name})
@@ -136,6 +138,11 @@ function(harmova_add_live_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_SUFFIX "@${screen}"
       PROPERTIES ${props} ENVIRONMENT "HARMOVA_LIVE_SCREEN=${screen}")
   endforeach()
+  if(T_ALSO_ON)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      TEST_FILTER "${T_ALSO_FILTER}" TEST_SUFFIX "@${T_ALSO_ON}"
+      PROPERTIES ${props} ENVIRONMENT "HARMOVA_LIVE_SCREEN=${T_ALSO_ON}")
+  endif()
 endfunction()
 
 # harmova_test_paths(<target> <name> <path> [<name> <path> ...])

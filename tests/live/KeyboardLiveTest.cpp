@@ -3,7 +3,9 @@
 // screen reader would have it: Tab reaches every control in reading order and
 // the reader is told where the focus is; the keys operate the controls;
 // every pop-up takes the keyboard when it opens, and Escape closes only the
-// innermost one, the focus going back to the control that opened it.
+// innermost one, the focus going back to the control that opened it. At every
+// stop the screen shows the copper ring whole round the focused control (or a
+// list's current row).
 #include "LiveTesting.h"
 #include "PanelAnchors.h"
 
@@ -11,13 +13,17 @@
 #include "app/FloatingPanel.h"
 #include "app/KeyMonitor.h"
 #include "engine/ApiClient.h"
+#include "kit/LW.h"
 #include "kit/LWAccessible.h"
-#include "kit/LWFocusRing.h"
+#include "kit/LWKeyboard.h"
+#include "kit/LWPopover.h"
 #include "panel/MixerView.h"
 #include "support/TestPaths.h"
 
-#include <QAccessible>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
+#include <QAccessible>
+#include <QByteArrayList>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -68,6 +74,87 @@ QString focusedName()
     QWidget* focused = QApplication::focusWidget();
     QAccessibleInterface* iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
     return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+std::string describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// What the ring goes round, in global points: the focused control, or the
+// current row of a list whose rows are not widgets.
+QRect ringTarget(const QWidget* focused)
+{
+    if (const auto* list = qobject_cast<const QAbstractItemView*>(focused); list && list->currentIndex().isValid()) {
+        const QRect row = list->visualRect(list->currentIndex()) & list->viewport()->rect();
+        if (!row.isEmpty())
+            return QRect(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    }
+    return globalRect(focused);
+}
+
+// The sides of a ring round `target` (global points) that the screen does
+// not show. A side shows when nearly every line across the middle half of it
+// meets the palette's copper between just inside the edge (a control at its
+// window's edge has the ring drawn on it) and a few points outside.
+QStringList missingRingSides(const QRect& target)
+{
+    const QImage screen = grabScreen();
+    const qreal scale = qreal(screen.width()) / QGuiApplication::primaryScreen()->geometry().width();
+    const QColor copper = LW::copper;
+    const auto isCopper = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= screen.width() || y >= screen.height())
+            return false;
+        const QRgb p = screen.pixel(x, y);
+        return std::abs(qRed(p) - copper.red()) <= 24 && std::abs(qGreen(p) - copper.green()) <= 24 &&
+            std::abs(qBlue(p) - copper.blue()) <= 24;
+    };
+    constexpr qreal inside = 2, outside = 6;
+    const QRectF edges(QPointF(target.topLeft()) * scale, QSizeF(target.size()) * scale);
+    struct Side {
+        const char* name;
+        bool horizontal;  // the side runs along x
+        qreal at;  // its edge across, in device pixels
+        int outward;  // +1: outside is further along the axis
+    };
+    const Side sides[] = {{"top", true, edges.top(), -1},
+                          {"bottom", true, edges.bottom(), +1},
+                          {"left", false, edges.left(), -1},
+                          {"right", false, edges.right(), +1}};
+    QStringList missing;
+    for (const Side& side : sides) {
+        const qreal from = side.horizontal ? edges.left() : edges.top();
+        const qreal length = side.horizontal ? edges.width() : edges.height();
+        int lines = 0, met = 0;
+        for (int along = int(from + length / 4); along < int(from + 3 * length / 4); ++along) {
+            ++lines;
+            for (int d = int(-inside * scale); d <= int(outside * scale); ++d) {
+                const int across = int(side.at) + side.outward * d;
+                if (side.horizontal ? isCopper(along, across) : isCopper(across, along)) {
+                    ++met;
+                    break;
+                }
+            }
+        }
+        if (lines == 0 || met < lines * 9 / 10)
+            missing << QString::fromUtf8(side.name);
+    }
+    return missing;
+}
+
+// Waits briefly for the ring round the focused control to be whole on the
+// screen: the sides still missing then ("top bottom"), "" when it is whole.
+std::string ringSidesMissingAroundFocus()
+{
+    QStringList missing{QStringLiteral("(nothing focused)")};
+    waitFor(
+        [&] {
+            QWidget* focused = QApplication::focusWidget();
+            missing = focused ? missingRingSides(ringTarget(focused)) : missing;
+            return missing.isEmpty();
+        },
+        1500ms);
+    return missing.join(QLatin1Char(' ')).toStdString();
 }
 
 class KeyboardLive : public ::testing::Test {
@@ -154,9 +241,13 @@ protected:
 
     // Tabs to `control` and presses Enter on it: the pop-up that opened, or
     // none when nothing opened over what was open before.
-    static QWidget* openWithEnter(const QWidget* control)
+    // `direct`: the control is given the focus as a Tab would, instead of
+    // tabbing there (the walk to it is the walks' own test).
+    static QWidget* openWithEnter(QWidget* control, bool direct = false)
     {
         QWidget* const under = QApplication::activePopupWidget();
+        if (direct && control)
+            LWKeyboard::focus(control, Qt::TabFocusReason);
         if (!tabTo(control))
             return nullptr;
         key(QStringLiteral("Return"));
@@ -164,6 +255,32 @@ protected:
             return QApplication::activePopupWidget() && QApplication::activePopupWidget() != under;
         };
         return waitFor(opened, 10s) ? QApplication::activePopupWidget() : nullptr;
+    }
+
+    // Goes through `count` stops, pressing Tab before each (but the first when
+    // it starts `fromFocus`): at each the reader reads the control focused and
+    // was told, and the ring is whole round it where the user sees it. What
+    // was read, stop by stop.
+    static QStringList walkStops(qsizetype count, bool fromFocus)
+    {
+        QStringList reached;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0 || !fromFocus)
+                key(QStringLiteral("Tab"));
+            if (!waitFor([] { return QApplication::focusWidget() != nullptr; })) {
+                ADD_FAILURE() << "nothing has the focus after " << reached.join(QStringLiteral(" | ")).toStdString();
+                break;
+            }
+            QWidget* focused = QApplication::focusWidget();
+            reached << focusedAsRead();
+            const std::string at = reached.last().toStdString();
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
+            EXPECT_TRUE(iface && iface->state().focused) << at << ": not read as focused";
+            EXPECT_TRUE(waitFor([&] { return FocusAnnouncements::seen().contains(focused); }))
+                << at << ": the reader was not told";
+            EXPECT_EQ(ringSidesMissingAroundFocus(), "") << at << ": sides of the ring missing";
+        }
+        return reached;
     }
 
     static bool waitForFocus(const QString& name, std::chrono::milliseconds timeout = 10s)
@@ -199,38 +316,22 @@ TEST_P(KeyboardWalk, TabReachesEveryControlInReadingOrderAndTheReaderIsToldEachF
     FocusAnnouncements announcements;  // the focus the panel opens with is told too
     showPanel(walk.tab);
 
-    QStringList reached;
-    for (qsizetype i = 0; i <= walk.order.size(); ++i) {
-        key(QStringLiteral("Tab"));
-        ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
-        QWidget* focused = QApplication::focusWidget();
-        reached << focusedAsRead();
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
-        ASSERT_NE(iface, nullptr);
-        EXPECT_TRUE(iface->state().focused) << reached.last().toStdString() << ": not read as focused";
-        EXPECT_TRUE(waitFor([&] { return FocusAnnouncements::seen().contains(focused); }))
-            << reached.last().toStdString() << ": the reader was not told";
-        // The ring is on it, where the user sees it.
-        const auto rings = panel->findChildren<LWFocusRing*>();
-        const bool ringed = std::any_of(rings.begin(), rings.end(), [&](LWFocusRing* ring) {
-            return ring->isVisible() && globalRect(ring).contains(globalRect(focused));
-        });
-        EXPECT_TRUE(ringed) << reached.last().toStdString() << ": no focus ring";
-    }
+    const QStringList reached = walkStops(walk.order.size() + 1, false);
     QStringList expected = walk.order;
     expected << walk.order.first();  // round and back to the start
-    EXPECT_EQ(reached, expected) << reached.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(reached.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
 
     // A screen reader, a process of its own, finds the same control focused.
     const QJsonObject read = focusedOverTheBus();
     EXPECT_EQ(read.value(QStringLiteral("name")).toString(), focusedName());
     EXPECT_NE(read.value(QStringLiteral("role")).toString(), QString());
 
-    // Shift+Tab walks the same round backwards.
-    key(QStringLiteral("shift+Tab"));
-    EXPECT_EQ(focusedAsRead(), walk.order.last());
-    key(QStringLiteral("shift+Tab"));
-    EXPECT_EQ(focusedAsRead(), walk.order.at(walk.order.size() - 2));
+    // Shift+Tab walks the same round backwards (on a busy machine the focus
+    // may arrive a moment after the key).
+    for (const QString& back : {walk.order.last(), walk.order.at(walk.order.size() - 2)}) {
+        key(QStringLiteral("shift+Tab"));
+        EXPECT_TRUE(waitFor([&] { return focusedAsRead() == back; })) << focusedAsRead().toStdString();
+    }
 }
 
 // One plug-in line of a rack card: bypass, name (opens its window), the
@@ -248,8 +349,8 @@ QStringList pluginLine(const char* name, bool bypassed, bool first, bool last)
 
 // The demo engine's racks: a microphone rack with one plug-in that did not
 // load (its "Remove"), the system rack, then the status bar's output device.
-const QStringList kEffectsWalk = QStringList{"button Settings", "tab Effects", "button Monitor", "button Record",
-                                             "button Retro", "button Presets", "button Sources"} +
+const QStringList kEffectsWalk = QStringList{"button Settings", "tab Effects",    "button Monitor", "button Record",
+                                             "button Retro",    "button Presets", "button Sources"} +
     QStringList{"button Active", "slider In", "slider Out"} + pluginLine("Glasswing EQ", false, true, false) +
     pluginLine("Tidewater Compressor", false, false, false) + pluginLine("Ember Saturator", true, false, false) +
     pluginLine("Lantern Reverb", false, false, true) + QStringList{"button Remove", "button Add effect"} +
@@ -260,10 +361,23 @@ const QStringList kEffectsWalk = QStringList{"button Settings", "tab Effects", "
 // Each application row: its output, mute, volume (named after the app), its
 // plug-ins' remove buttons, "Add app effect".
 const QStringList kMixerWalk = {
-    "button Settings", "tab App Mixer", "button Mute all",
-    "button Priority", "button Mute", "slider Harbor Music", "button Remove Glasswing EQ", "button Add app effect",
-    "button Studio Interface 2x2", "button Mute", "slider Wavefront Browser", "button Add app effect",
-    "button Priority", "button Unmute", "slider Parlance", "button Remove Quill De-esser", "button Add app effect",
+    "button Settings",
+    "tab App Mixer",
+    "button Mute all",
+    "button Priority",
+    "button Mute",
+    "slider Harbor Music",
+    "button Remove Glasswing EQ",
+    "button Add app effect",
+    "button Studio Interface 2x2",
+    "button Mute",
+    "slider Wavefront Browser",
+    "button Add app effect",
+    "button Priority",
+    "button Unmute",
+    "slider Parlance",
+    "button Remove Quill De-esser",
+    "button Add app effect",
 };
 
 const Walk kWalks[] = {
@@ -370,9 +484,11 @@ TEST_F(KeyboardLive, LeftAndRightSwitchTheTabsFromTheTabRow)
     key(QStringLiteral("Right"));
     EXPECT_TRUE(waitFor([&] { return panel->findChild<QWidget*>(QStringLiteral("effectsPage")) != nullptr; }));
     EXPECT_TRUE(waitForFocus(QStringLiteral("Effects"))) << focusedAsRead().toStdString();
+    EXPECT_EQ(ringSidesMissingAroundFocus(), "") << "no whole ring on the selected tab";
     key(QStringLiteral("Left"));
     EXPECT_TRUE(waitFor([&] { return panel->findChild<QWidget*>(QStringLiteral("appMixer")) != nullptr; }));
     EXPECT_TRUE(waitForFocus(QStringLiteral("App Mixer"))) << focusedAsRead().toStdString();
+    EXPECT_EQ(ringSidesMissingAroundFocus(), "") << "no whole ring on the selected tab";
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +556,121 @@ const PopUp kPopUps[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PopUps, KeyboardPopUp, ::testing::ValuesIn(kPopUps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tab goes round each pop-up's controls in reading order from the one it
+// opens on, the reader is told each, the ring is whole at every stop, and the
+// pop-up lies wholly on the screen.
+struct PopUpWalk {
+    const char* name;
+    MainTab::Value tab;
+    // The control that opens it: on the panel, or in the pop-up `within` opens.
+    std::function<QWidget*(QWidget* root)> opener;
+    std::function<QWidget*(QWidget* panel)> within;
+    QStringList order;  // from the control focused on opening, as read; the round ends where it began
+    QByteArray apps;  // the running applications, where not the usual three
+};
+void PrintTo(const PopUpWalk& walk, std::ostream* out)
+{
+    *out << walk.name;
+}
+
+class KeyboardPopUpWalk : public KeyboardLive, public ::testing::WithParamInterface<PopUpWalk> {};
+
+TEST_P(KeyboardPopUpWalk, TabGoesRoundThePopUpWithTheRingWholeAtEveryStop)
+{
+    const PopUpWalk& walk = GetParam();
+    if (!walk.apps.isEmpty())
+        qputenv("LUDWELL_DEMO_APPS", walk.apps);
+    FocusAnnouncements announcements;
+    showPanel(walk.tab);
+    QWidget* root = panel.get();
+    if (walk.within) {
+        root = openWithEnter(walk.within(panel.get()), true);
+        ASSERT_NE(root, nullptr) << "the outer pop-up did not open";
+    }
+    QWidget* popUp = openWithEnter(walk.opener(root), true);
+    ASSERT_NE(popUp, nullptr) << "not reached, or Enter opened nothing";
+    ASSERT_TRUE(waitFor([&] { return popUp->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::qWait(300);  // placed again once its content has filled
+    // Whole: on the screen, and all of its content in it (none scrolled out
+    // of sight, as where a pop-up too tall for its side scrolled as a whole).
+    const QRect screen = popUp->screen()->geometry();
+    EXPECT_TRUE(screen.contains(popUp->frameGeometry()))
+        << "the pop-up " << describe(popUp->frameGeometry()) << " leaves the screen " << describe(screen);
+    auto* popover = qobject_cast<LWPopover*>(popUp);
+    ASSERT_NE(popover, nullptr);
+    EXPECT_TRUE(globalRect(popUp).contains(globalRect(popover->content())))
+        << "the content " << describe(globalRect(popover->content())) << " is cut off by its pop-up "
+        << describe(globalRect(popUp));
+
+    const QStringList reached = walkStops(walk.order.size() + 1, true);
+    QStringList expected = walk.order;
+    expected << walk.order.value(0);
+    EXPECT_EQ(reached.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+    EXPECT_EQ(QApplication::activePopupWidget(), popUp) << "Tab left the pop-up";
+}
+
+QWidget* byName(QWidget* root, const char* name)
+{
+    return byAccessibleName(root, QString::fromUtf8(name));
+}
+
+// Each device list holds the demo engine's four outputs.
+const QStringList kDevices = {"button Built-in Output", "button Studio Interface 2x2", "button Wireless Headphones",
+                              "button Display Audio"};
+
+const QStringList kThreeApps = {"button Harbor Music", "button Wavefront Browser", "button Parlance"};
+const QByteArray kTwelveApps =
+    QByteArrayList(4, "com.harborlight.music,org.wavefront.browser,com.parlance.voicechat").join(',');
+
+const PopUpWalk kPopUpWalks[] = {
+    {"AppOutputList", MainTab::mixer, appRowOutput, {}, QStringList{"button Use output priority"} + kDevices},
+    {"AppPicker",
+     MainTab::mixer,
+     [](QWidget* panel) { return panel->findChild<QWidget*>(QStringLiteral("addAppEffect")); },
+     {},
+     {"field Search plugins...", "list ", "button Rescan"}},
+    {"Sources",
+     MainTab::effects,
+     [](QWidget* panel) { return byName(panel, "Sources"); },
+     {},
+     QStringList{"button All apps"} + kThreeApps},
+    // Too tall for a small screen: the pop-up shortens and scrolls, the
+    // keyboard staying in it.
+    {"SourcesWithTwelveApps",
+     MainTab::effects,
+     [](QWidget* panel) { return byName(panel, "Sources"); },
+     {},
+     QStringList{"button All apps"} + kThreeApps + kThreeApps + kThreeApps + kThreeApps,
+     kTwelveApps},
+    {"Presets",
+     MainTab::effects,
+     [](QWidget* panel) { return byName(panel, "Presets"); },
+     {},
+     {"button default", "button Podcast Voice", "button Late Night", "field Name"}},
+    {"Settings",
+     MainTab::effects,
+     [](QWidget* panel) { return byName(panel, "Settings"); },
+     {},
+     {"slider Host tempo", "button Add", "button Move down", "button Remove", "button Move up", "button Remove",
+      "button Rescan plugins"}},
+    // The outputs not in the priority list yet.
+    {"SettingsPriorityAdd",
+     MainTab::effects,
+     [](QWidget* settings) { return settings->findChild<QWidget*>(QStringLiteral("priorityAdd")); },
+     [](QWidget* panel) { return byName(panel, "Settings"); },
+     {"button Wireless Headphones", "button Display Audio"}},
+    // The list is one stop: the ring goes round its current row.
+    {"RackPicker",
+     MainTab::effects,
+     [](QWidget* panel) { return addEffectOf(panel, QStringLiteral("mic")); },
+     {},
+     {"field Search plugins...", "list ", "button Rescan"}},
+    {"OutputDevice", MainTab::effects, outputDeviceCapsule, {}, QStringList{"button System Default"} + kDevices},
+};
+
+INSTANTIATE_TEST_SUITE_P(PopUps, KeyboardPopUpWalk, ::testing::ValuesIn(kPopUpWalks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A pop-up opened from inside another: Escape closes the inner one only, then

@@ -23,42 +23,90 @@ void LWKeyboard::install()
 
 LWKeyboard::LWKeyboard() = default;
 
-QList<QWidget*> LWKeyboard::readingOrder(QWidget* window)
+namespace {
+bool isStop(const QWidget* widget, const QWidget* window)
 {
-    struct Stop {
-        QWidget* widget;
-        QRect at;  // in global coordinates
+    return widget->window() == window && widget->isVisible() && widget->isEnabled() && !widget->focusProxy() &&
+        (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The scroll area nearest `root` that `widget` scrolls in, if any.
+QScrollArea* outermostArea(QWidget* widget, const QWidget* root)
+{
+    QScrollArea* found = nullptr;
+    for (QWidget* up = widget->parentWidget(); up && up != root; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
+            found = area;
+    return found;
+}
+
+// The stops under `root` (a window, or what a scroll area scrolls) in
+// reading order. A scroll area inside is one block at its place, read through
+// there in the order of its content as if scrolled to its start: the order
+// of a list does not change as it scrolls, and rows scrolled out of sight
+// come neither before the controls above the list nor after those below it.
+void readInto(QList<QWidget*>& order, QWidget* root, QWidget* window)
+{
+    struct Item {
+        QWidget* widget;  // a stop, or a scroll area read through in its place
+        QRect at;  // in root's coordinates
     };
-    QList<Stop> stops;
-    for (QWidget* widget : window->findChildren<QWidget*>())
-        if (widget->window() == window && widget->isVisible() && widget->isEnabled() && !widget->focusProxy() &&
-            (widget->focusPolicy() & Qt::TabFocus))
-            stops.append({widget, QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())});
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.at.top() < b.at.top(); });
+    QList<Item> items;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->window() != window)
+            continue;
+        QScrollArea* area = outermostArea(widget, root);
+        if (area && area->isVisible()) {
+            if (std::none_of(items.begin(), items.end(), [&](const Item& item) { return item.widget == area; }))
+                items.append({area, QRect(area->mapTo(root, QPoint(0, 0)), area->size())});
+        } else if (!area && isStop(widget, window)) {
+            items.append({widget, QRect(widget->mapTo(root, QPoint(0, 0)), widget->size())});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.at.top() < b.at.top(); });
 
     // A line is what lies beside its first control: items of one row centred
     // on each other start at different heights but belong together.
-    QList<QWidget*> order;
-    for (qsizetype first = 0; first < stops.size();) {
-        const QRect lead = stops[first].at;
+    for (qsizetype first = 0; first < items.size();) {
+        const QRect lead = items[first].at;
         qsizetype end = first + 1;
-        while (end < stops.size() && stops[end].at.center().y() <= lead.bottom())
+        while (end < items.size() && items[end].at.center().y() <= lead.bottom())
             ++end;
-        std::stable_sort(stops.begin() + first, stops.begin() + end,
-                         [](const Stop& a, const Stop& b) { return a.at.left() < b.at.left(); });
-        for (qsizetype i = first; i < end; ++i)
-            order.append(stops[i].widget);
+        std::stable_sort(items.begin() + first, items.begin() + end,
+                         [](const Item& a, const Item& b) { return a.at.left() < b.at.left(); });
+        for (qsizetype i = first; i < end; ++i) {
+            if (auto* area = qobject_cast<QScrollArea*>(items[i].widget); area && !isStop(area, window))
+                readInto(order, area->widget(), window);
+            else
+                order.append(items[i].widget);
+        }
         first = end;
     }
+}
+}  // namespace
+
+QList<QWidget*> LWKeyboard::readingOrder(QWidget* window)
+{
+    QList<QWidget*> order;
+    readInto(order, window, window);
     return order;
 }
 
 void LWKeyboard::focus(QWidget* control, Qt::FocusReason reason)
 {
-    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(control))
-            area->ensureWidgetVisible(control, 0, 4);
+    // Focused first: a list picks its current row as it takes the focus.
     control->setFocus(reason);
+    // What the ring goes round comes into view in every area it scrolls in:
+    // the control, or a list's current row (a list taller than its pop-up
+    // would otherwise show its middle, the row out of sight).
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(control))
+            continue;
+        const QRect shown = LWFocusRing::target(control);
+        const QPoint centre = area->widget()->mapFrom(control->window(), shown.center());
+        area->ensureVisible(centre.x(), centre.y(), shown.width() / 2, shown.height() / 2 + 4);
+    }
 }
 
 bool LWKeyboard::moveFocus(bool forward)
@@ -119,8 +167,10 @@ bool LWKeyboard::eventFilter(QObject* watched, QEvent* event)
 
 void LWKeyboard::showRing()
 {
+    // A control not shown yet (on a page that has just replaced another) gets
+    // the ring too: the ring appears with it.
     QWidget* focused = QApplication::focusWidget();
-    if (!m_keyboard || !focused || focused->isWindow() || !focused->isVisible()) {
+    if (!m_keyboard || !focused || focused->isWindow()) {
         if (m_ring)
             m_ring->setWidget(nullptr);
         return;

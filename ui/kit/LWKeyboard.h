@@ -1,6 +1,7 @@
 // The panel's keyboard, the same for the panel and every pop-up: Tab and
 // Shift+Tab move through a window's controls in reading order (lines from
-// top to bottom, each from left to right, scrolled into view), and the
+// top to bottom, each from left to right, a scroll area's read in its place
+// as if scrolled to its start; each scrolled into view), and the
 // focused control wears an LWFocusRing while the keyboard is in use: from a
 // key press until the next mouse press, as GNOME and KDE apps show focus.
 // The first Tab in a window whose focus no one chose (it came with the

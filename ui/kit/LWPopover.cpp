@@ -6,6 +6,7 @@
 #include "kit/LWPopoverPlacement.h"
 #include "kit/LWScrollArea.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -62,14 +63,31 @@ void LWPopover::setEdge(Qt::Edge edge)
                                  edge == Qt::LeftEdge ? a : 0, edge == Qt::TopEdge ? a : 0);
 }
 
+// QWidget::adjustSize would keep a window within two thirds of the screen:
+// at twice the scale that cuts a tall pop-up short, and the layout's minimum
+// then grows it past the screen's edge, after it was placed.
+void LWPopover::fitToContent()
+{
+    resize(sizeHint());
+}
+
 void LWPopover::scrollContent()
 {
     if (m_scroll)
         return;
+    // Moving the content into the scroll area takes the focus from it; the
+    // keyboard stays where it was.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (!m_content->isAncestorOf(focused))
+        focused = nullptr;
     QScrollArea* scroll = lwScrollArea(m_content);
     scroll->setMinimumSize(0, 0);
     layout()->addWidget(scroll);
     m_scroll = scroll;
+    if (isVisible())
+        scroll->show();
+    if (focused)
+        LWKeyboard::focus(focused, Qt::OtherFocusReason);
 }
 
 void LWPopover::place()
@@ -83,7 +101,7 @@ void LWPopover::place()
     const QSize content = naturalSize(m_content);
     m_placedFor = content;
     if (!m_anchor) {
-        adjustSize();
+        fitToContent();
         m_placing = false;
         return;
     }
@@ -101,7 +119,7 @@ void LWPopover::place()
         m_scroll->setMaximumHeight(alongX(edge) && limit > 0 ? limit - kArrowHeight : content.height());
         m_scroll->setMinimumHeight(std::min(content.height(), m_scroll->maximumHeight()));
     }
-    adjustSize();
+    fitToContent();
     if (limit > 0) {
         if (alongX(edge))
             setFixedHeight(std::min(height(), limit));

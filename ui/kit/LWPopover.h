@@ -1,10 +1,11 @@
 // A pop-up that hangs from a control: shows `content` in a frameless pop-up
 // next to `anchor`'s bounds, its arrow on the named edge of the anchor
-// (Qt::BottomEdge: below the control, arrow pointing up at it). It never
-// covers the control: with no room on that edge (within the screen, or the
-// panel where the screen is unknown: see LWPopoverPlacement) it opens on the
-// opposite one, with room on neither it takes the larger and is shortened,
-// its content scrolling. A click outside or Escape closes it; so does close() from the owner.
+// (Qt::BottomEdge: below the control, arrow pointing up at it). It stays
+// whole within the screen (or the panel where the screen is unknown: see
+// LWPopoverPlacement): with no room on that edge it opens on the opposite
+// one; with room on neither it moves onto the control, whole, and only where
+// it is longer than the screen is it shortened, its content scrolling.
+// A click outside or Escape closes it; so does close() from the owner.
 // Closing always calls `onClosed` once and then deletes the pop-up with its
 // content. Owners keep their "shown" flag through LWPopoverBinding.
 // The keyboard follows the pop-up: it opens with the focus on the control the
@@ -42,6 +43,7 @@ private:
     LWPopover(QWidget* content, QWidget* anchor, Qt::Edge edge, std::function<void()> onClosed);
     void place();
     void setEdge(Qt::Edge edge);
+    void fitToContent();
     void scrollContent();
     void reportClosed();
     void takeFocus();

@@ -56,7 +56,11 @@ LWPopoverSide lwPopoverSide(const QRect& anchor, const QSize& content, const QRe
         return side;
     if (needed <= other || other > room)
         side.edge = opposite(preferred);
-    if (needed > std::max(room, other))
+    // Room on neither side: a pop-up that fits in the area keeps its size and
+    // moves across its control into the area (lwPopoverTopLeft); only one
+    // longer than the whole area is shortened to the roomier side.
+    const int extent = alongX(preferred) ? area.height() : area.width();
+    if (needed > std::max(room, other) && needed > extent)
         side.limit = std::max(1, std::max(room, other));
     return side;
 }
@@ -78,12 +82,11 @@ QPoint lwPopoverTopLeft(const QRect& anchor, const QSize& size, const QRect& are
         topLeft = {anchor.right() + 1, anchor.center().y() - size.height() / 2};
         break;
     }
-    // Across the edge the chosen side holds; along it the pop-up slides.
+    // Along the edge the pop-up slides into the area; across it too, where
+    // its side has not room enough (it then covers part of its control).
     if (area.isValid()) {
-        if (alongX(edge))
-            topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
-        else
-            topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width() + 1)));
+        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - size.height() + 1)));
     }
     return topLeft;
 }

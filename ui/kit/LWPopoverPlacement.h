@@ -1,8 +1,10 @@
 // Where a pop-up goes beside the control it hangs from: the side (the asked
 // one when the pop-up fits there, else the opposite one when it fits there,
-// else the roomier one, the pop-up shortened to its room) and the point,
-// slid along the control's edge to stay within the area. Every pop-up of the
-// panel is placed by these. Pure functions; any thread.
+// else the roomier one) and the point, slid along the control's edge to stay
+// within the area. With room on neither side the pop-up keeps its size and
+// moves across onto its control, whole in the area; only one longer than the
+// area is shortened to the roomier side's room. Every pop-up of the panel is
+// placed by these. Pure functions; any thread.
 #pragma once
 
 #include <QPoint>
@@ -22,7 +24,8 @@ LWPopoverSide lwPopoverSide(const QRect& anchor, const QSize& content, const QRe
                             int arrowHeight);
 
 // The top-left corner of a pop-up of `size` (arrow included) on `edge` of the
-// anchor, centred on it and slid along that edge to stay within the area.
+// anchor, centred on it and slid to stay within the area: along that edge,
+// and across it where that side has not room enough.
 QPoint lwPopoverTopLeft(const QRect& anchor, const QSize& size, const QRect& area, Qt::Edge edge);
 
 // The area a pop-up of this control must stay in, in the coordinates of
