@@ -6,8 +6,11 @@
 namespace {
 
 // What the engine's blocks and the scheduling of its thread and the graph's
-// make the arrival of frames vary by, beyond the reader's lag (10 ms).
+// make the arrival of frames vary by, beyond the reader's lag: 10 ms, or a
+// cycle where cycles are longer (a graph at long cycles asks for latency, and
+// its late wake-ups are as long), up to 2048 frames.
 constexpr uint32_t kJitterFrames = 480;
+constexpr uint32_t kMaxJitterFrames = 2048;
 // A machine whose scheduling outgrows that buffers more after each underrun,
 // and comes back down slowly once the underruns stay away.
 constexpr uint32_t kExtraStepFrames = 128;
@@ -37,14 +40,14 @@ FillKeeper::~FillKeeper()
         src_delete(resampler_);
 }
 
-uint32_t FillKeeper::targetFrames(uint32_t lagFrames)
+uint32_t FillKeeper::targetFrames(uint32_t cycleFrames, uint32_t lagFrames)
 {
-    return lagFrames + kJitterFrames;
+    return lagFrames + std::clamp(cycleFrames, kJitterFrames, kMaxJitterFrames);
 }
 
-uint32_t FillKeeper::target(uint32_t lagFrames) const
+uint32_t FillKeeper::target(uint32_t cycleFrames, uint32_t lagFrames) const
 {
-    return targetFrames(lagFrames) + extra_;
+    return targetFrames(cycleFrames, lagFrames) + extra_;
 }
 
 void FillKeeper::restartLoop(uint32_t cycleFrames)
@@ -101,7 +104,7 @@ void FillKeeper::serve(float* out, uint32_t frames, uint32_t lagFrames)
 {
     if (restart_.exchange(false, std::memory_order_acquire))
         sounding_ = false;
-    const uint32_t target = this->target(lagFrames);
+    const uint32_t target = this->target(frames, lagFrames);
     const size_t samples = size_t(frames) * channels_;
     if (!sounding_) {
         if (fifo_.size() < frames + target) {

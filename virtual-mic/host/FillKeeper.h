@@ -31,10 +31,10 @@ public:
     FillKeeper(const FillKeeper&) = delete;
     FillKeeper& operator=(const FillKeeper&) = delete;
 
-    // The fill kept beyond one cycle when the buffer's newest frame may be
-    // `lagFrames` older than the cycle (see DriverReader::lagFrames), before
-    // any underrun raised it.
-    static uint32_t targetFrames(uint32_t lagFrames);
+    // The fill kept beyond a cycle of `cycleFrames` when the buffer's newest
+    // frame may be `lagFrames` older than the cycle (see DriverReader::lagFrames),
+    // before any underrun raised it.
+    static uint32_t targetFrames(uint32_t cycleFrames, uint32_t lagFrames);
 
     // Writes `frames` interleaved frames into `out`: the buffer's frames at
     // the loop's ratio, else silence.
@@ -53,7 +53,7 @@ public:
 private:
     void startSounding(uint32_t cycleFrames, uint32_t target);
     void restartLoop(uint32_t cycleFrames);
-    uint32_t target(uint32_t lagFrames) const;
+    uint32_t target(uint32_t cycleFrames, uint32_t lagFrames) const;
     // Frames waiting for the resampler: in the buffer and taken out already.
     uint32_t waiting() const { return fifo_.size() + pending_; }
     // Resamples into out[0, frames); answers the frames made.
