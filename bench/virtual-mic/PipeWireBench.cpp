@@ -170,8 +170,13 @@ private:
         }
         const double c = std::cos(2 * M_PI * RingWriter::kToneLeftHz / kRate);
         const bool broken = std::fabs(left - 2 * c * x1_ + x2_) > 0.01;
-        if (markers_ && started_ && right < kWrapNear && r1_ > double(kWrap) - kWrapNear)
+        // The resampler smooths the drop over a few frames and rings around it.
+        if (right > double(kWrap) - kWrapNear)
+            lastTop_ = frames;
+        if (markers_ && started_ && right < kWrapNear && lastTop_ != 0 && frames - lastTop_ < 64) {
             onWrap(now);
+            lastTop_ = 0;
+        }
         quiet_ = silent ? quiet_ + 1 : 0;
         if (started_ && frames > startFrame_ + 4800 && (broken || quiet_ == 4) && frames > lastBreak_ + 256) {
             ++gaps;
@@ -179,7 +184,6 @@ private:
         }
         x2_ = x1_;
         x1_ = left;
-        r1_ = right;
     }
 
     std::string file_;
@@ -190,7 +194,8 @@ private:
     uint64_t startFrame_ = 0;
     uint64_t lastBreak_ = 0;
     uint64_t quiet_ = 0;
-    double x1_ = 0, x2_ = 0, r1_ = 0;
+    double x1_ = 0, x2_ = 0;
+    uint64_t lastTop_ = 0;  // the last frame near the top of the count
 };
 
 struct Figures {

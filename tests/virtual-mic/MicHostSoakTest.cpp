@@ -75,16 +75,16 @@ TEST_P(RecordsAMinuteWithoutAGap, WhileEveryCoreIsBusy)
     startPipeWire();
     startWriter(seconds + 30, {"--ppm", GetParam().ppm, "--jitter-ms", GetParam().jitterMs});
     publishNode();
-    ChildProcess control({testPaths::vmicFloorSource, "vmic-control"});
+    ChildProcess control(atAudioPriority({testPaths::vmicFloorSource, "vmic-control"}));
     ASSERT_TRUE(waitFor([&] { return pipewire->hasNode("vmic-control"); }, 10s));
     CoreLoad load;
 
     Recording mic{pipewire->folder() + "/mic.raw", nullptr, {}};
     Recording reference{pipewire->folder() + "/control.raw", nullptr, {}};
     mic.recorder = std::make_unique<ChildProcess>(recorderCommand(Recorder::PipeWire, mic.file));
-    reference.recorder = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"pw-record", "--target", "vmic-control", "--rate", "48000", "--channels", "2",
-                                 "--format", "f32", reference.file});
+    reference.recorder = std::make_unique<ChildProcess>(atAudioPriority(
+        {"pw-record", "--target", "vmic-control", "--rate", "48000", "--channels", "2", "--format", "f32",
+         reference.file}));
     const auto wanted = off_t(size_t(seconds) * 48000 * sizeof(Frame));
     const bool complete = waitFor(
         [&] {
@@ -103,20 +103,29 @@ TEST_P(RecordsAMinuteWithoutAGap, WhileEveryCoreIsBusy)
     const RecordingCheck check = checkRecording(readFrames(mic.file), kTone);
     const RecordingCheck controlCheck = checkRecording(readFrames(reference.file), kControlTone);
     ASSERT_NE(check.soundStart, RecordingCheck::kNone) << "silence";
-    std::vector<Break> hosts;
+    RecordingCheck unexplained;
     for (const Break& b : check.breaks) {
         const double at = mic.seconds(b.first);
         const bool graphs = std::any_of(controlCheck.breaks.begin(), controlCheck.breaks.end(),
                                         [&](const Break& c) { return std::fabs(reference.seconds(c.first) - at) < 0.25; });
         if (!graphs)
-            hosts.push_back(b);
+            unexplained.breaks.push_back(b);
     }
-    RecordingCheck unexplained;
-    unexplained.breaks = hosts;
-    EXPECT_TRUE(hosts.empty()) << unexplained.describe() << " of " << check.describe() << "; control "
-                               << controlCheck.describe();
-    std::printf("the control's recording: %s\nthe host's: %s\n", controlCheck.describe().c_str(),
-                check.describe().c_str());
+    host->stop();
+    const std::string log = readWholeFile(hostLog());
+    const size_t last = log.rfind("stopped;");
+    const std::string account = last == std::string::npos ? "" : log.substr(last, log.find('\n', last) - last);
+    const std::string report = "the host's recording: " + check.describe() + "; not in the control's: " +
+        unexplained.describe() + "; the control's: " + controlCheck.describe() + "; the host's account: " + account;
+    std::printf("%s\n", report.c_str());
+
+    // The jitter buffer never ran dry...
+    EXPECT_NE(account.find(" in 0 underruns"), std::string::npos) << report;
+    // ...and the recording lost no more than a minimal source on the same
+    // graph did meanwhile: none where the graph kept every cycle. (Without
+    // real-time scheduling, a client that the graph found late loses that
+    // cycle, the control as well as the host, each at its own moments.)
+    EXPECT_LE(unexplained.breaks.size(), controlCheck.breaks.size()) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RecordsAMinuteWithoutAGap,

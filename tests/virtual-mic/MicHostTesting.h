@@ -37,9 +37,10 @@ enum class Recorder { PipeWire, Pulse };
 inline std::vector<std::string> recorderCommand(Recorder recorder, const std::string& file)
 {
     if (recorder == Recorder::PipeWire)
-        return {"pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2", "--format", "f32", file};
-    return {"parecord",     "-d",           kNodeName,           "--raw", "--format=float32le",
-            "--channels=2", "--rate=48000", "--latency-msec=20", file};
+        return atAudioPriority(
+            {"pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2", "--format", "f32", file});
+    return atAudioPriority({"parecord", "-d", kNodeName, "--raw", "--format=float32le", "--channels=2",
+                            "--rate=48000", "--latency-msec=20", file});
 }
 
 inline off_t fileSize(const std::string& path)
@@ -167,7 +168,7 @@ protected:
     void startHost()
     {
         host = std::make_unique<ChildProcess>(
-            std::vector<std::string>{testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}, std::string(),
+            atAudioPriority({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}), std::string(),
             hostLog());
         ASSERT_TRUE(host->started());
     }
@@ -203,7 +204,7 @@ protected:
         std::vector<std::string> command{testPaths::vmicRingWriter, "--rate", "48000", "--chunk", "128", "--tone",
                                          "--seconds", std::to_string(seconds)};
         command.insert(command.end(), timing.begin(), timing.end());
-        writer = std::make_unique<ChildProcess>(command, out);
+        writer = std::make_unique<ChildProcess>(atAudioPriority(command), out);
         ASSERT_TRUE(waitFor([&] { return readWholeFile(out).find("ready") != std::string::npos; }, 10s));
     }
 

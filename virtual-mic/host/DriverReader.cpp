@@ -18,11 +18,12 @@ namespace {
 // The most ring frames one read of the driver takes; a larger request only
 // adds silence, and more frames waiting make it skip the older ones.
 constexpr uint32_t kReadFrames = 2048;
-// Cycles up to this long read in the cycle (an eighth more: the resampler asks
-// for a frame more or less than the quantum); the reader's thread reads this often.
-constexpr uint32_t kInCycleFrames = 1024;
-constexpr uint32_t kLongestInCycleFrames = kInCycleFrames + kInCycleFrames / 8;
-// How long the reader's thread sleeps while the cycles read for themselves.
+// From cycles this long on, a thread reads between the cycles' own reads, every
+// so many frames: the ring then never holds much more than that plus what an
+// engine late by 30 ms delivers at once.
+constexpr uint32_t kThreadFromCycleFrames = 512;
+constexpr uint32_t kThreadPeriodFrames = 512;
+// How long the reader's thread sleeps while the cycles' reads suffice.
 constexpr long kIdleNanoseconds = 100000000L;
 
 }  // namespace
@@ -83,16 +84,10 @@ uint64_t DriverReader::readIndex() const
     return __atomic_load_n(&ring->readIndex, __ATOMIC_ACQUIRE);
 }
 
-uint32_t DriverReader::lagFrames(uint32_t cycleFrames)
-{
-    return cycleFrames <= kLongestInCycleFrames ? 0 : kInCycleFrames;
-}
-
 void DriverReader::readInCycle(uint32_t cycleFrames)
 {
     cycleFrames_.store(cycleFrames, std::memory_order_relaxed);
-    if (cycleFrames <= kLongestInCycleFrames)
-        tryRead();
+    tryRead();
 }
 
 void DriverReader::tryRead()
@@ -111,10 +106,10 @@ void DriverReader::run()
     while (active_.load(std::memory_order_relaxed)) {
         // Before the first cycle and while cycles read for themselves, the
         // thread only looks now and then whether cycles grew long.
-        const bool reading = cycleFrames_.load(std::memory_order_relaxed) > kLongestInCycleFrames;
+        const bool reading = cycleFrames_.load(std::memory_order_relaxed) >= kThreadFromCycleFrames;
         if (reading)
             tryRead();
-        next.tv_nsec += reading ? long(1e9 * double(kInCycleFrames) / double(rate_)) : kIdleNanoseconds;
+        next.tv_nsec += reading ? long(1e9 * double(kThreadPeriodFrames) / double(rate_)) : kIdleNanoseconds;
         while (next.tv_nsec >= 1000000000L) {
             next.tv_nsec -= 1000000000L;
             ++next.tv_sec;

@@ -2,11 +2,11 @@
 // read asks for the most frames one read can take (2048), so whatever waits in
 // the ring is taken, and counts the frames that were real from the ring
 // header's readIndex before and after (only the driver moves it; the host maps
-// the header read-only). The ring must be read before more than 2048 frames
-// wait, or the driver drops the older ones: at cycles of up to 1024 frames
-// the graph's data thread reads at the start of each cycle (no wake-up beyond
-// the cycle's own, and the freshest frames), at longer cycles a thread of the
-// reader's own reads every 1024 frames.
+// the header read-only). The graph's data thread reads at the start of every
+// cycle, so each cycle is served from the freshest frames with no wake-up
+// beyond the cycle's own. The ring must be read again before more than 2048
+// frames wait, or the driver drops the older ones: from cycles of 512 frames
+// on, a thread of the reader's own also reads every 512 frames.
 //
 // Threads: start() and stop() on the main thread, around the driver's startIO
 // and stopIO, so the driver's lock is never wanted by the main thread while a
@@ -41,12 +41,9 @@ public:
     // Stops reading and unmaps the header; returns once the thread has ended.
     void stop();
 
-    // Data thread, at the start of a cycle of `cycleFrames`: reads the ring
-    // when cycles are short enough, and tells the reader's thread otherwise.
+    // Data thread, at the start of a cycle of `cycleFrames`: reads the ring,
+    // and tells the reader's thread how long cycles are.
     void readInCycle(uint32_t cycleFrames);
-    // How many frames the buffer's newest frame may be older than the cycle
-    // that serves it, for a cycle of `cycleFrames`: 0 where the cycle reads.
-    static uint32_t lagFrames(uint32_t cycleFrames);
 
     // Frames the engine wrote that the driver skipped (more waited than one
     // read takes) or that found the jitter buffer full.

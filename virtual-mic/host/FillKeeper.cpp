@@ -6,9 +6,8 @@
 namespace {
 
 // What the engine's blocks and the scheduling of its thread and the graph's
-// make the arrival of frames vary by, beyond the reader's lag: 10 ms, or a
-// cycle where cycles are longer (a graph at long cycles asks for latency, and
-// its late wake-ups are as long), up to 2048 frames.
+// make the arrival of frames vary by: 10 ms, or two cycles where cycles are longer (a graph at long cycles asks for latency,
+// and a cycle it runs late, or twice at once, is as long), up to 2048 frames.
 constexpr uint32_t kJitterFrames = 480;
 constexpr uint32_t kMaxJitterFrames = 2048;
 // A machine whose scheduling outgrows that buffers more after each underrun,
@@ -40,14 +39,14 @@ FillKeeper::~FillKeeper()
         src_delete(resampler_);
 }
 
-uint32_t FillKeeper::targetFrames(uint32_t cycleFrames, uint32_t lagFrames)
+uint32_t FillKeeper::targetFrames(uint32_t cycleFrames)
 {
-    return lagFrames + std::clamp(cycleFrames, kJitterFrames, kMaxJitterFrames);
+    return cycleFrames <= kJitterFrames ? kJitterFrames : std::min(2 * cycleFrames, kMaxJitterFrames);
 }
 
-uint32_t FillKeeper::target(uint32_t cycleFrames, uint32_t lagFrames) const
+uint32_t FillKeeper::target(uint32_t cycleFrames) const
 {
-    return targetFrames(cycleFrames, lagFrames) + extra_;
+    return targetFrames(cycleFrames) + extra_;
 }
 
 void FillKeeper::restartLoop(uint32_t cycleFrames)
@@ -100,11 +99,14 @@ uint32_t FillKeeper::resample(float* out, uint32_t frames)
     return made;
 }
 
-void FillKeeper::serve(float* out, uint32_t frames, uint32_t lagFrames)
+void FillKeeper::serve(float* out, uint32_t frames)
 {
-    if (restart_.exchange(false, std::memory_order_acquire))
+    if (restart_.exchange(false, std::memory_order_acquire)) {
+        // What the last run left is another ring's, or long past.
+        fifo_.skip(fifo_.size());
         sounding_ = false;
-    const uint32_t target = this->target(frames, lagFrames);
+    }
+    const uint32_t target = this->target(frames);
     const size_t samples = size_t(frames) * channels_;
     if (!sounding_) {
         if (fifo_.size() < frames + target) {

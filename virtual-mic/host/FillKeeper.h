@@ -31,17 +31,15 @@ public:
     FillKeeper(const FillKeeper&) = delete;
     FillKeeper& operator=(const FillKeeper&) = delete;
 
-    // The fill kept beyond a cycle of `cycleFrames` when the buffer's newest
-    // frame may be `lagFrames` older than the cycle (see DriverReader::lagFrames),
-    // before any underrun raised it.
-    static uint32_t targetFrames(uint32_t cycleFrames, uint32_t lagFrames);
+    // The fill kept beyond a cycle of `cycleFrames`, before any underrun raised it.
+    static uint32_t targetFrames(uint32_t cycleFrames);
 
     // Writes `frames` interleaved frames into `out`: the buffer's frames at
     // the loop's ratio, else silence.
-    void serve(float* out, uint32_t frames, uint32_t lagFrames);
+    void serve(float* out, uint32_t frames);
 
-    // Any thread: the next cycle starts afresh, silent until the buffer holds
-    // the target (input restarted).
+    // Any thread: the next cycle starts afresh, from an empty buffer, silent
+    // until the buffer holds the target again (input restarted).
     void restart() { restart_.store(true, std::memory_order_release); }
 
     // Silent frames played because the buffer ran dry while sounding, the
@@ -53,7 +51,7 @@ public:
 private:
     void startSounding(uint32_t cycleFrames, uint32_t target);
     void restartLoop(uint32_t cycleFrames);
-    uint32_t target(uint32_t cycleFrames, uint32_t lagFrames) const;
+    uint32_t target(uint32_t cycleFrames) const;
     // Frames waiting for the resampler: in the buffer and taken out already.
     uint32_t waiting() const { return fifo_.size() + pending_; }
     // Resamples into out[0, frames); answers the frames made.

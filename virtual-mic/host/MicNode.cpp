@@ -54,13 +54,15 @@ int MicNode::run()
     pw_main_loop_run(mainLoop_);
     disconnect();
     HostLog::line("stopped; \"%s\" is gone after %llu graph cycles, %llu of them without a buffer to fill; "
-                  "%llu frames read, %llu silent frames filled in %llu underruns, %llu frames skipped",
+                  "%llu frames read, %llu silent frames filled in %llu underruns, %llu frames skipped in the "
+                  "ring and %llu in the buffer",
                   description_.name.c_str(), static_cast<unsigned long long>(cycles_.load()),
                   static_cast<unsigned long long>(cyclesWithoutBuffer_.load()),
                   static_cast<unsigned long long>(reader_.framesRead()),
                   static_cast<unsigned long long>(keeper_.framesFilled()),
                   static_cast<unsigned long long>(keeper_.underruns()),
-                  static_cast<unsigned long long>(reader_.framesSkipped() + keeper_.framesSkipped()));
+                  static_cast<unsigned long long>(reader_.framesSkipped()),
+                  static_cast<unsigned long long>(keeper_.framesSkipped()));
     return 0;
 }
 
@@ -201,7 +203,7 @@ void MicNode::onProcess(void* data)
         frames = uint32_t(b->requested);
 
     self->reader_.readInCycle(frames);
-    self->keeper_.serve(static_cast<float*>(d.data), frames, DriverReader::lagFrames(frames));
+    self->keeper_.serve(static_cast<float*>(d.data), frames);
     d.chunk->offset = 0;
     d.chunk->stride = int32_t(stride);
     d.chunk->size = frames * stride;
