@@ -1,5 +1,7 @@
 // vmic_pipewire_bench [seconds]: LudwellVirtualMicHost against a private
 // PipeWire, the engine's ring written in real time at 48 kHz by this process,
+// the audio programs at real-time priority where the machine allows it (as
+// rtkit gives them on a desktop; see atAudioPriority),
 // pw-record attached, for `seconds` (default 60) at quantum 256 and at 1024,
 // first on an idle machine and then with a busy process on every core (at the
 // same priority as everything else). Beside the host, in the same graph and
@@ -22,6 +24,8 @@
 #include "support/TestPaths.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -106,6 +110,9 @@ public:
 private:
     void run()
     {
+        sched_param priority{};
+        priority.sched_priority = 20;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // as the engine's audio thread, where allowed
         ChunkClock clock(long(1e9 * kChunk / kRate));
         float left[kChunk], right[kChunk];
         while (!stop_) {
@@ -216,8 +223,9 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
 
     const std::string tag = std::to_string(quantum);
     const std::string hostLog = pipewire.folder() + "/host-" + tag + ".log";
-    ChildProcess host({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}, std::string(), hostLog);
-    ChildProcess floor({testPaths::vmicFloorSource, "vmic-floor"});
+    ChildProcess host(atAudioPriority({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}),
+                      std::string(), hostLog);
+    ChildProcess floor(atAudioPriority({testPaths::vmicFloorSource, "vmic-floor"}));
     if (!waitFor([&] { return pipewire.hasNode("com.orvane.harmova.VirtualMic") && pipewire.hasNode("vmic-floor"); },
                  20s)) {
         std::fprintf(stderr, "vmic_pipewire_bench: the nodes did not appear\n%s", readWholeFile(hostLog).c_str());
@@ -226,8 +234,8 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
     const std::string file = pipewire.folder() + "/bench-" + tag + ".raw";
     const std::string floorFile = pipewire.folder() + "/floor-" + tag + ".raw";
     auto recorder = [](const char* target, const std::string& out) {
-        return std::vector<std::string>{"pw-record", "--target", target,  "--rate", "48000", "--channels",
-                                        "2",         "--format", "f32",   out};
+        return atAudioPriority({"pw-record", "--target", target, "--rate", "48000", "--channels", "2", "--format",
+                                "f32", out});
     };
     ChildProcess micRecorder(recorder("com.orvane.harmova.VirtualMic", file));
     ChildProcess floorRecorder(recorder("vmic-floor", floorFile));
