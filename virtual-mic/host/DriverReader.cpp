@@ -18,11 +18,11 @@ namespace {
 // The most ring frames one read of the driver takes; a larger request only
 // adds silence, and more frames waiting make it skip the older ones.
 constexpr uint32_t kReadFrames = 2048;
-// Beyond cycles this long, more than one read takes could wait between two
-// cycles: a thread then reads between the cycles' own reads, every so many
-// frames, so the ring never holds much more than that plus what an engine late
-// by 30 ms delivers at once.
-constexpr uint32_t kLongestUnaidedCycleFrames = 1024 + 1024 / 8;  // the resampler's request varies a little
+// From cycles this long on, a thread also reads between the cycles' own reads,
+// every so many frames: the ring then holds little more than that even when
+// the graph runs a cycle late, and never more than one read takes at cycles
+// longer than 2048 frames.
+constexpr uint32_t kThreadFromCycleFrames = 512;
 constexpr uint32_t kThreadPeriodFrames = 512;
 // How long the reader's thread sleeps while the cycles' reads suffice.
 constexpr long kIdleNanoseconds = 100000000L;
@@ -107,7 +107,7 @@ void DriverReader::run()
     while (active_.load(std::memory_order_relaxed)) {
         // Before the first cycle and while cycles read for themselves, the
         // thread only looks now and then whether cycles grew long.
-        const bool reading = cycleFrames_.load(std::memory_order_relaxed) > kLongestUnaidedCycleFrames;
+        const bool reading = cycleFrames_.load(std::memory_order_relaxed) >= kThreadFromCycleFrames;
         if (reading)
             tryRead();
         next.tv_nsec += reading ? long(1e9 * double(kThreadPeriodFrames) / double(rate_)) : kIdleNanoseconds;

@@ -5,8 +5,9 @@
 // the header read-only). The graph's data thread reads at the start of every
 // cycle, so each cycle is served from the freshest frames with no wake-up
 // beyond the cycle's own. The ring must be read again before more than 2048
-// frames wait, or the driver drops the older ones: at cycles longer than 1024
-// frames, a thread of the reader's own also reads every 512 frames.
+// frames wait, or the driver drops the older ones: from cycles of 512 frames
+// on, a thread of the reader's own also reads every 512 frames, which also
+// covers a cycle the graph runs late.
 //
 // Threads: start() and stop() on the main thread, around the driver's startIO
 // and stopIO, so the driver's lock is never wanted by the main thread while a
