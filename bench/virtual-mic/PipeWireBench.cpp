@@ -1,16 +1,20 @@
 // vmic_pipewire_bench [seconds]: LudwellVirtualMicHost against a private
 // PipeWire, the engine's ring written in real time at 48 kHz by this process,
-// pw-record attached, for `seconds` (default 60) at quantum 256 and at 1024.
-// Prints per quantum:
-// - the recording's gaps: written frames the recording misses (the driver's
-//   drop rule skips frames only when more than a cycle's worth waits, and that
-//   cycle is then full: any other gap is counted apart) and silent frames
-//   between sounding ones (the ring ran dry);
-// - the host's graph cycles without a buffer to fill (from its last log line);
-// - the host's CPU use in % of one core over the recording, beside the
-//   recorder's (another client of the same graph) for scale;
-// - the delay from a marker frame published into the ring (one a second) to
-//   its arrival in the recorder's file: median and worst.
+// the audio programs at real-time priority where the machine allows it (as
+// rtkit gives them on a desktop; see atAudioPriority),
+// pw-record attached, for `seconds` (default 60) at quantum 256 and at 1024,
+// first on an idle machine and then with a busy process on every core (at the
+// same priority as everything else). Beside the host, in the same graph and
+// the same run, a minimal source (vmic_floor_source) with a recorder of its
+// own: the floor. Prints per run:
+// - the recording's gaps: stretches where the tone does not go on as written
+//   (a jump, a repeat, a run of silence), the host's and the floor's;
+// - the latency: the delay from the frame at each wrap of a count on the
+//   right channel (every 65536 frames, 1.4 s) being published into the ring
+//   to its arrival in the recorder's file, median and worst;
+// - the host's CPU use (% of one core) and wake-ups per second (context
+//   switches of all its threads), beside the floor's, and their ratios;
+// - the host's own account of what it filled and skipped (its last log line).
 // And the machine's load average, since every figure depends on it.
 
 #include "fixtures/virtual-mic/ChildProcess.h"
@@ -19,16 +23,21 @@
 #include "fixtures/virtual-mic/RingWriter.h"
 #include "support/TestPaths.h"
 
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -39,6 +48,8 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kChunk = 128;  // frames per write, as the engine's blocks
+constexpr uint64_t kWrap = 65536;  // the marker channel counts 1 … kWrap, then again
+constexpr double kWrapNear = 1024;  // a drop from this near the top to this near 0 is a wrap
 
 std::string loadAverage()
 {
@@ -48,22 +59,33 @@ std::string loadAverage()
     return a + " " + b + " " + c;
 }
 
-struct Figures {
-    uint64_t recorded = 0;
-    uint64_t missing = 0;
-    uint64_t silentInside = 0;
-    uint64_t outsideDropRule = 0;  // jumps not followed by a full cycle of frames
-    double cpuPercent = 0;
-    double recorderCpuPercent = 0;  // pw-record in the same graph, for scale
-    std::vector<double> markerDelaysMs;
-    std::string hostSummary;
-};
+// Context switches of every thread of a process so far: its wake-ups.
+uint64_t wakeups(pid_t pid)
+{
+    uint64_t total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr)
+        return 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::strtoull(line.substr(line.find(':') + 1).c_str(), nullptr, 10);
+        }
+    }
+    closedir(dir);
+    return total;
+}
 
-// Writes the test signal in real time and notes when each marker frame
-// (every kRate-th) became visible to the reader.
+// Writes the tone (left) and a count that wraps every kWrap frames (right) in
+// real time, and notes when each wrap's first frame became visible to the reader.
 class Writer {
 public:
-    explicit Writer(RingWriter& ring, size_t seconds) : ring_(ring), published_(seconds + 30)
+    Writer(RingWriter& ring, size_t seconds) : ring_(ring), published_(seconds * kRate / kWrap + 30)
     {
         thread_ = std::thread([this] { run(); });
     }
@@ -72,23 +94,37 @@ public:
         stop_ = true;
         thread_.join();
     }
-    // When marker m (frame m × kRate) was published; zero time when not yet.
-    Clock::time_point published(size_t marker) const
+    // When the last wrap published before `time` was: the recording's wrap
+    // that arrives at `time` is that one, as wraps lie 1.4 s apart.
+    Clock::time_point lastWrapBefore(Clock::time_point time) const
     {
-        return marker < published_.size() ? Clock::time_point(Clock::duration(published_[marker].load()))
-                                          : Clock::time_point{};
+        Clock::time_point last{};
+        for (const auto& at : published_) {
+            const Clock::time_point t{Clock::duration(at.load())};
+            if (t != Clock::time_point{} && t <= time)
+                last = std::max(last, t);
+        }
+        return last;
     }
 
 private:
     void run()
     {
+        sched_param priority{};
+        priority.sched_priority = 20;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // as the engine's audio thread, where allowed
         ChunkClock clock(long(1e9 * kChunk / kRate));
+        float left[kChunk], right[kChunk];
         while (!stop_) {
             const uint64_t first = ring_.writeIndex();
-            ring_.writeSignal(kChunk);
-            const uint64_t marker = (first + kChunk - 1) / kRate;
-            if (marker * kRate >= first && marker < published_.size())
-                published_[marker] = Clock::now().time_since_epoch().count();
+            for (uint32_t k = 0; k < kChunk; ++k) {
+                left[k] = RingWriter::toneLeft(first + k);
+                right[k] = float((first + k) % kWrap + 1);
+            }
+            ring_.writeFrames(left, right, kChunk);
+            const uint64_t wrap = (first + kChunk - 1) / kWrap;
+            if (wrap * kWrap >= first && wrap < published_.size())
+                published_[wrap] = Clock::now().time_since_epoch().count();
             clock.waitForNextChunk();
         }
     }
@@ -99,6 +135,84 @@ private:
     std::thread thread_;
 };
 
+// Follows a growing recording, the host's or the floor's, frame by frame as it arrives.
+class Follower {
+public:
+    Follower(std::string file, bool markers) : file_(std::move(file)), markers_(markers) {}
+
+    // Reads what arrived; `onWrap` gets the arrival time of each wrap of the host's signal.
+    template<typename OnWrap> void poll(Clock::time_point now, OnWrap onWrap)
+    {
+        if (!in_.is_open()) {
+            in_.open(file_, std::ios::binary);
+            return;
+        }
+        in_.clear();
+        in_.read(bytes_.data(), std::streamsize(bytes_.size()));
+        const size_t got = size_t(in_.gcount());
+        if (got % 8 != 0)
+            in_.seekg(-std::streamoff(got % 8), std::ios::cur);
+        for (size_t i = 0; i + 8 <= got; i += 8) {
+            float f[2];
+            std::memcpy(f, &bytes_[i], 8);
+            take(f[0], f[1], now, onWrap);
+        }
+    }
+
+    uint64_t frames = 0;
+    uint64_t gaps = 0;
+
+private:
+    // The left channel is the fixtures' tone (both channels, for the floor):
+    // a gap is a stretch where it does not go on, or a run of silence. The
+    // host's right channel counts up to kWrap and starts again: each wrap marks
+    // a known frame for the latency.
+    template<typename OnWrap> void take(float left, float right, Clock::time_point now, OnWrap onWrap)
+    {
+        const bool silent = std::fabs(left) < 1e-3f;
+        ++frames;
+        if (!started_ && !silent) {
+            started_ = true;
+            startFrame_ = frames;
+        }
+        const double c = std::cos(2 * M_PI * RingWriter::kToneLeftHz / kRate);
+        const bool broken = std::fabs(left - 2 * c * x1_ + x2_) > 0.01;
+        // The resampler smooths the drop over a few frames and rings around it.
+        if (right > double(kWrap) - kWrapNear)
+            lastTop_ = frames;
+        if (markers_ && started_ && right < kWrapNear && lastTop_ != 0 && frames - lastTop_ < 64) {
+            onWrap(now);
+            lastTop_ = 0;
+        }
+        quiet_ = silent ? quiet_ + 1 : 0;
+        if (started_ && frames > startFrame_ + 4800 && (broken || quiet_ == 4) && frames > lastBreak_ + 256) {
+            ++gaps;
+            lastBreak_ = frames;
+        }
+        x2_ = x1_;
+        x1_ = left;
+    }
+
+    std::string file_;
+    bool markers_;  // the right channel carries the wrapping count
+    std::ifstream in_;
+    std::vector<char> bytes_ = std::vector<char>(1 << 20);
+    bool started_ = false;
+    uint64_t startFrame_ = 0;
+    uint64_t lastBreak_ = 0;
+    uint64_t quiet_ = 0;
+    double x1_ = 0, x2_ = 0;
+    uint64_t lastTop_ = 0;  // the last frame near the top of the count
+};
+
+struct Figures {
+    uint64_t gaps = 0, floorGaps = 0;
+    double cpuPercent = 0, floorCpuPercent = 0;
+    double wakeupsPerSecond = 0, floorWakeupsPerSecond = 0;
+    std::vector<double> delaysMs;
+    std::string hostSummary;
+};
+
 Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
 {
     Figures figures;
@@ -107,97 +221,76 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
     ring.setHeader(kVirtualMicRingMagic, kRate, kVirtualMicRingMaxCapacity, 1);
     Writer writer(ring, seconds);
 
-    const std::string hostLog = pipewire.folder() + "/host-" + std::to_string(quantum) + ".log";
-    ChildProcess host({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}, std::string(), hostLog);
-    if (!waitFor([&] { return pipewire.hasNode("com.orvane.harmova.VirtualMic"); }, 20s)) {
-        std::fprintf(stderr, "vmic_pipewire_bench: the node did not appear\n%s", readWholeFile(hostLog).c_str());
+    const std::string tag = std::to_string(quantum);
+    const std::string hostLog = pipewire.folder() + "/host-" + tag + ".log";
+    ChildProcess host(atAudioPriority({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}),
+                      std::string(), hostLog);
+    ChildProcess floor(atAudioPriority({testPaths::vmicFloorSource, "vmic-floor"}));
+    if (!waitFor([&] { return pipewire.hasNode("com.orvane.harmova.VirtualMic") && pipewire.hasNode("vmic-floor"); },
+                 20s)) {
+        std::fprintf(stderr, "vmic_pipewire_bench: the nodes did not appear\n%s", readWholeFile(hostLog).c_str());
         std::exit(1);
     }
+    const std::string file = pipewire.folder() + "/bench-" + tag + ".raw";
+    const std::string floorFile = pipewire.folder() + "/floor-" + tag + ".raw";
+    auto recorder = [](const char* target, const std::string& out) {
+        return atAudioPriority({"pw-record", "--target", target, "--rate", "48000", "--channels", "2", "--format",
+                                "f32", out});
+    };
+    ChildProcess micRecorder(recorder("com.orvane.harmova.VirtualMic", file));
+    ChildProcess floorRecorder(recorder("vmic-floor", floorFile));
+    Follower mic(file, true);
+    Follower floorFollower(floorFile, false);
 
-    const std::string file = pipewire.folder() + "/bench-" + std::to_string(quantum) + ".raw";
-    ChildProcess recorder({"pw-record", "--target", "com.orvane.harmova.VirtualMic", "--rate", "48000", "--channels",
-                           "2", "--format", "f32", file});
-    // Follow the file as it grows: each frame's arrival time for the markers.
-    std::ifstream in;
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    Clock::time_point windowStart{};
-    std::chrono::milliseconds cpuStart{};
-    std::chrono::milliseconds recorderCpuStart{};
-    bool any = false;
-    double last = 0;
-    uint64_t silentRun = 0;  // silence so far after the last sounding frame
-    uint64_t fullCycleLeft = 0;  // frames the last dropping cycle still owes
-    std::vector<char> bytes(1 << 20);
-    while (Clock::now() < end + 2s) {
-        if (!in.is_open()) {
-            in.open(file, std::ios::binary);
-            std::this_thread::sleep_for(1ms);
-            continue;
-        }
-        in.clear();
-        in.read(bytes.data(), std::streamsize(bytes.size() / 8 * 8));
-        const size_t got = size_t(in.gcount());
+    std::this_thread::sleep_for(1s);  // both running
+    const auto start = Clock::now();
+    const auto cpu = host.cpuTime();
+    const auto floorCpu = floor.cpuTime();
+    const uint64_t wakes = wakeups(host.pid());
+    const uint64_t floorWakes = wakeups(floor.pid());
+    const auto end = start + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
         const auto now = Clock::now();
-        if (got % 8 != 0)
-            in.seekg(-std::streamoff(got % 8), std::ios::cur);
-        for (size_t i = 0; i + 8 <= got; i += 8) {
-            float left = 0, right = 0;
-            std::memcpy(&left, &bytes[i], 4);
-            std::memcpy(&right, &bytes[i + 4], 4);
-            if (now >= end)
-                break;
-            if (left == 0.0f && right == 0.0f) {
-                if (any)
-                    ++silentRun;
-                if (fullCycleLeft > 0) {
-                    ++figures.outsideDropRule;
-                    fullCycleLeft = 0;
-                }
-                continue;
-            }
-            const double number = double(left) - 1.0;
-            if (!any) {
-                windowStart = now;
-                cpuStart = host.cpuTime();
-                recorderCpuStart = recorder.cpuTime();
-            } else if (number > last + 1) {
-                figures.missing += uint64_t(number - last - 1);
-                if (fullCycleLeft > 0)
-                    ++figures.outsideDropRule;
-                fullCycleLeft = quantum;
-            }
-            figures.silentInside += silentRun;
-            silentRun = 0;
-            if (fullCycleLeft > 0)
-                --fullCycleLeft;
-            any = true;
-            last = number;
-            ++figures.recorded;
-            const uint64_t frame = uint64_t(number);
-            if (frame % kRate == 0) {
-                const auto published = writer.published(frame / kRate);
-                if (published != Clock::time_point{})
-                    figures.markerDelaysMs.push_back(
-                        std::chrono::duration<double, std::milli>(now - published).count());
-            }
-        }
-        if (now >= end)
-            break;
-        if (got == 0)
-            std::this_thread::sleep_for(1ms);
+        mic.poll(now, [&](Clock::time_point arrived) {
+            const auto at = writer.lastWrapBefore(arrived);
+            if (at != Clock::time_point{})
+                figures.delaysMs.push_back(std::chrono::duration<double, std::milli>(arrived - at).count());
+        });
+        floorFollower.poll(now, [](Clock::time_point) {});
+        std::this_thread::sleep_for(1ms);
     }
-    const auto wall = Clock::now() - windowStart;
-    const double wallMs = std::chrono::duration<double, std::milli>(wall).count();
-    figures.cpuPercent = 100.0 * double((host.cpuTime() - cpuStart).count()) / wallMs;
-    figures.recorderCpuPercent = 100.0 * double((recorder.cpuTime() - recorderCpuStart).count()) / wallMs;
-    recorder.signal(SIGINT);
-    recorder.wait(5s);
+    const double wallS = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.cpuPercent = 0.1 * double((host.cpuTime() - cpu).count()) / wallS;
+    figures.floorCpuPercent = 0.1 * double((floor.cpuTime() - floorCpu).count()) / wallS;
+    figures.wakeupsPerSecond = double(wakeups(host.pid()) - wakes) / wallS;
+    figures.floorWakeupsPerSecond = double(wakeups(floor.pid()) - floorWakes) / wallS;
+    figures.gaps = mic.gaps;
+    figures.floorGaps = floorFollower.gaps;
+    micRecorder.signal(SIGINT);
+    floorRecorder.signal(SIGINT);
+    micRecorder.wait(5s);
+    floorRecorder.wait(5s);
+    floor.stop();
     host.stop();
     const std::string log = readWholeFile(hostLog);
     const size_t at = log.rfind("after ");
     figures.hostSummary = at == std::string::npos ? "(no summary)" : log.substr(at, log.find('\n', at) - at);
     return figures;
 }
+
+// A busy process on every core, at the priority of everything else.
+class CoreLoad {
+public:
+    CoreLoad()
+    {
+        for (long i = 0, n = sysconf(_SC_NPROCESSORS_ONLN); i < n; ++i)
+            busy_.push_back(std::make_unique<ChildProcess>(
+                std::vector<std::string>{"sh", "-c", "while :; do :; done"}));
+    }
+
+private:
+    std::vector<std::unique_ptr<ChildProcess>> busy_;
+};
 
 }  // namespace
 
@@ -214,22 +307,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vmic_pipewire_bench: the private PipeWire did not start\n");
         return 1;
     }
-    std::printf("load average before: %s\n", loadAverage().c_str());
-    for (unsigned quantum : {256u, 1024u}) {
-        Figures f = measure(pipewire, quantum, seconds);
-        std::sort(f.markerDelaysMs.begin(), f.markerDelaysMs.end());
-        const double median = f.markerDelaysMs.empty() ? 0 : f.markerDelaysMs[f.markerDelaysMs.size() / 2];
-        const double worst = f.markerDelaysMs.empty() ? 0 : f.markerDelaysMs.back();
-        std::printf("quantum %4u, %zu s: %llu frames recorded, %llu written frames missing (%llu gaps outside the "
-                    "drop rule), %llu silent frames between sounding ones; host CPU %.2f %% of a core (pw-record %.2f "
-                    "%%); marker delay median %.1f ms, worst %.1f ms "
-                    "(%zu markers); host: %s\n",
-                    quantum, seconds, static_cast<unsigned long long>(f.recorded),
-                    static_cast<unsigned long long>(f.missing), static_cast<unsigned long long>(f.outsideDropRule),
-                    static_cast<unsigned long long>(f.silentInside), f.cpuPercent, f.recorderCpuPercent, median, worst,
-                    f.markerDelaysMs.size(), f.hostSummary.c_str());
-        std::fflush(stdout);
+    for (const bool loaded : {false, true}) {
+        std::unique_ptr<CoreLoad> load;
+        if (loaded)
+            load = std::make_unique<CoreLoad>();
+        for (unsigned quantum : {256u, 1024u}) {
+            const std::string before = loadAverage();
+            Figures f = measure(pipewire, quantum, seconds);
+            std::sort(f.delaysMs.begin(), f.delaysMs.end());
+            const double median = f.delaysMs.empty() ? 0 : f.delaysMs[f.delaysMs.size() / 2];
+            const double worst = f.delaysMs.empty() ? 0 : f.delaysMs.back();
+            std::printf("%s, quantum %4u, %zu s (load %s -> %s):\n"
+                        "  gaps: host %llu, floor %llu\n"
+                        "  latency, ring to file: median %.1f ms, worst %.1f ms (%zu wraps)\n"
+                        "  CPU: host %.2f %%, floor %.2f %% of a core (x%.2f); wake-ups/s: host %.0f, floor %.0f "
+                        "(x%.2f)\n"
+                        "  host: %s\n",
+                        loaded ? "busy process on every core" : "idle machine", quantum, seconds, before.c_str(),
+                        loadAverage().c_str(), static_cast<unsigned long long>(f.gaps),
+                        static_cast<unsigned long long>(f.floorGaps), median, worst, f.delaysMs.size(),
+                        f.cpuPercent, f.floorCpuPercent, f.floorCpuPercent > 0 ? f.cpuPercent / f.floorCpuPercent : 0,
+                        f.wakeupsPerSecond, f.floorWakeupsPerSecond,
+                        f.floorWakeupsPerSecond > 0 ? f.wakeupsPerSecond / f.floorWakeupsPerSecond : 0,
+                        f.hostSummary.c_str());
+            std::fflush(stdout);
+        }
     }
-    std::printf("load average after: %s\n", loadAverage().c_str());
     return 0;
 }

@@ -14,6 +14,8 @@ extern const char* const floorProgram;       // floor-client, the bare reads at 
 extern const char* const scannerProgram;     // LudwellPluginScanner
 extern const char* const vmicRingWriter;     // the engine's side of the ring, as a process
 extern const char* const vmicHostProgram;    // LudwellVirtualMicHost
+extern const char* const vmicFloorSource;    // a minimal PipeWire source, the control and the floor
+extern const char* const vmicCoreError;      // has PipeWire send a client a core error
 extern const char* const withXvfbScript;     // tests/live/with-xvfb
 extern const char* const atspiReader;        // tests/live/read-atspi-tree.py
 extern const char* const desktopEntry;       // packaging/com.orvane.harmova.desktop

@@ -19,6 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// A session of this test's own, so the one-host-per-session lock of hosts that
+// other tests on the machine run never answers for these.
+const bool gOwnSession = [] {
+    char pattern[] = "/tmp/vmic-session-XXXXXX";
+    return mkdtemp(pattern) != nullptr && setenv("XDG_RUNTIME_DIR", pattern, 1) == 0;
+}();
+
 struct BrokenBundle {
     const char* name;
     // Makes the bundle in `dir` from the built one's Info.plist text.
@@ -164,6 +171,31 @@ TEST(HostCommandLine, UnknownArgumentIsAUsageError)
 {
     const auto r = runCommand({testPaths::vmicHostProgram, "--bundel", "x"});
     EXPECT_EQ(r.exitStatus, 2);
+}
+
+TEST(HostCommandLine, HelpPrintsTheUsageAndEnds)
+{
+    ASSERT_TRUE(gOwnSession);
+    char out[] = "/tmp/vmic-help-XXXXXX";
+    char err[] = "/tmp/vmic-help-XXXXXX";
+    ASSERT_GE(mkstemp(out), 0);
+    ASSERT_GE(mkstemp(err), 0);
+    std::optional<int> status;
+    {
+        ChildProcess host({testPaths::vmicHostProgram, "--help"}, out, err);
+        status = host.wait(10s);
+    }
+    const std::string usage = readWholeFile(out);
+    const std::string errors = readWholeFile(err);
+    unlink(out);
+    unlink(err);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(usage.rfind("usage: LudwellVirtualMicHost [--bundle PATH]\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("--help"), std::string::npos) << usage;
+    // Before any bundle is loaded: none of the driver's lines come.
+    EXPECT_EQ(errors, "");
 }
 
 }  // namespace

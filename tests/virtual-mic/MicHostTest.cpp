@@ -4,11 +4,16 @@
 
 #include "MicHostTesting.h"
 
+#include "fixtures/virtual-mic/PacedWriter.h"
+
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
+#include <cerrno>
+
 #include <algorithm>
+#include <thread>
 
 namespace mic {
 namespace {
@@ -39,20 +44,16 @@ TEST_F(MicHostTest, NodeCarriesTheDriversNamesFormatAndClass)
 
 class RecordsTheWrittenFrames : public MicHostTest, public ::testing::WithParamInterface<Recorder> {};
 
-TEST_P(RecordsTheWrittenFrames, InOrderBitForBitApartFromTheDriversDrops)
+TEST_P(RecordsTheWrittenFrames, WithoutAGapOrARepeat)
 {
     startPipeWire();
     startWriter();
     publishNode();
 
     const auto frames = record(GetParam(), 3 * 48000);
-    const SignalCheck check = checkSignal(frames, kQuantum);
-    EXPECT_EQ(check.fault, "");
-    EXPECT_LE(check.irregularGaps, kAllowedIrregularGaps) << check.firstIrregularGap;
-    // Most of 3 s of real-time writing reaches the file; what the driver drops
-    // or pads with silence is the jitter between two clocks, which a busy
-    // machine makes larger.
-    EXPECT_GT(check.soundFrames, frames.size() / 2) << check.droppedFrames << " dropped";
+    const RecordingCheck check = checkRecording(frames, kTone);
+    ASSERT_NE(check.soundStart, RecordingCheck::kNone) << "silence";
+    EXPECT_TRUE(check.breaks.empty()) << check.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorders, RecordsTheWrittenFrames, ::testing::Values(Recorder::PipeWire, Recorder::Pulse),
@@ -77,7 +78,7 @@ TEST_P(SilenceUntilTheRingServes, ThenSound)
         ring = std::make_unique<RingWriter>();
         ASSERT_TRUE(ring->ok()) << ring->error();
         ring->setHeader(c.magic, 48000, 16384, c.writerActive);
-        ring->writeSignal(16384);
+        ring->writeTone(16384);
     }
     startPipeWire();
     publishNode();
@@ -94,11 +95,10 @@ TEST_P(SilenceUntilTheRingServes, ThenSound)
         ASSERT_TRUE(ring->ok()) << ring->error();
         ring->setHeader(kVirtualMicRingMagic, 48000, 16384, 1);
     }
-    const auto sound = record(Recorder::PipeWire, 48000, ring.get());
-    EXPECT_GT(soundingFrames(sound), 0u);
-    const SignalCheck check = checkSignal(sound, kQuantum);
-    EXPECT_EQ(check.fault, "");
-    EXPECT_LE(check.irregularGaps, kAllowedIrregularGaps) << check.firstIrregularGap;
+    PacedWriter engine(*ring, PacedWriter::Timing{.tone = true});
+    const RecordingCheck check = checkRecording(record(Recorder::PipeWire, 48000), kTone);
+    ASSERT_NE(check.soundStart, RecordingCheck::kNone) << "still silent";
+    EXPECT_TRUE(check.breaks.empty()) << check.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rings, SilenceUntilTheRingServes,
@@ -114,7 +114,10 @@ TEST_F(MicHostTest, RingRecreatedByTheEngineIsReadAtTheNextRecording)
     first->setHeader(kVirtualMicRingMagic, 48000, 16384, 1);
     startPipeWire();
     publishNode();
-    EXPECT_GT(soundingFrames(record(Recorder::PipeWire, 48000, first.get())), 0u);
+    {
+        PacedWriter engine(*first, PacedWriter::Timing{});
+        EXPECT_GT(soundingFrames(record(Recorder::PipeWire, 48000)), 0u);
+    }
 
     // The engine starts again: a new object under the same name, numbered on.
     waitUntilIdle();
@@ -125,14 +128,78 @@ TEST_F(MicHostTest, RingRecreatedByTheEngineIsReadAtTheNextRecording)
     second.setWriteIndex(1000000);
     second.setReadIndexForTest(1000000);
 
-    const auto frames = record(Recorder::PipeWire, 48000, &second);
-    const auto firstSound = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.left != 0.0f; });
-    ASSERT_NE(firstSound, frames.end()) << "silence: the host kept reading the removed ring";
-    EXPECT_GE(firstSound->left, RingWriter::signalLeft(1000000));
-    const SignalCheck check = checkSignal(frames, kQuantum);
-    EXPECT_EQ(check.fault, "");
-    EXPECT_LE(check.irregularGaps, kAllowedIrregularGaps) << check.firstIrregularGap;
+    PacedWriter engine(second, PacedWriter::Timing{});
+    const auto frames = record(Recorder::PipeWire, 48000);
+    const RecordingCheck check = checkRecording(frames, kNumbered);
+    ASSERT_NE(check.soundStart, RecordingCheck::kNone) << "silence: the host kept reading the removed ring";
+    // Past the resampler's ringing where sound starts: the new ring's frames.
+    ASSERT_LT(check.soundStart + 64, frames.size());
+    EXPECT_GE(frames[check.soundStart + 64].left, RingWriter::signalLeft(1000000));
+    EXPECT_TRUE(check.breaks.empty()) << check.describe();
 }
+
+// The engine's writing breaks off while an app records: silence for the
+// break, then sound again from the frames written after it, with no burst of
+// older frames and no further gap.
+struct BreakCase {
+    const char* name;
+    // Breaks the writing off; answers the ring's writeIndex when it resumed.
+    uint64_t (*interrupt)(RingWriter& ring, PacedWriter& engine);
+    size_t leastSilentFrames;
+};
+
+class SoundAgainAfter : public MicHostTest, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(SoundAgainAfter, SilenceWithoutABurstOrAClickStorm)
+{
+    RingWriter ring;
+    ASSERT_TRUE(ring.ok()) << ring.error();
+    ring.setHeader(kVirtualMicRingMagic, 48000, 16384, 1);
+    PacedWriter engine(ring, PacedWriter::Timing{});
+    startPipeWire();
+    publishNode();
+    const std::string file = pipewire->folder() + "/recording.raw";
+    ChildProcess recorder(recorderCommand(Recorder::PipeWire, file));
+    ASSERT_TRUE(waitFor([&] { return fileSize(file) >= off_t(72000 * sizeof(Frame)); }, 20s));
+    const uint64_t resumedAt = GetParam().interrupt(ring, engine);
+    const off_t resumedBytes = fileSize(file);
+    ASSERT_TRUE(waitFor([&] { return fileSize(file) >= resumedBytes + off_t(72000 * sizeof(Frame)); }, 20s));
+    recorder.signal(SIGINT);
+    recorder.wait(5s);
+
+    const auto frames = readFrames(file);
+    const RecordingCheck check = checkRecording(frames, kNumbered);
+    ASSERT_EQ(check.breaks.size(), 1u) << check.describe();
+    const Break& gap = check.breaks.front();
+    EXPECT_GE(gap.silentFrames, GetParam().leastSilentFrames) << check.describe();
+    // A cycle and the jitter buffer's target hold at most about 1500 frames of
+    // what waited when sound came back.
+    ASSERT_LT(gap.last + 64, frames.size());
+    EXPECT_GE(frames[gap.last + 64].left, RingWriter::signalLeft(resumedAt - 1536)) << check.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interruptions, SoundAgainAfter,
+    ::testing::Values(BreakCase{"WriterInactiveHalfASecond",
+                                [](RingWriter& ring, PacedWriter&) {
+                                    // The engine keeps writing but says the frames are not for the driver.
+                                    ring.setWriterActive(false);
+                                    std::this_thread::sleep_for(500ms);
+                                    const uint64_t at = ring.writeIndex();
+                                    ring.setWriterActive(true);
+                                    return at;
+                                },
+                                12000},
+                      BreakCase{"EngineStalls200Milliseconds",
+                                [](RingWriter& ring, PacedWriter& engine) {
+                                    // No frame exists for the stall: the engine goes on from where it was.
+                                    const uint64_t at = ring.writeIndex();
+                                    engine.stall(200ms);
+                                    std::this_thread::sleep_for(250ms);
+                                    return at;
+                                },
+                                4800}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An engine that writes nonsense into the header: the driver plays silence
 // (or, for indices that went backwards, the newest frames); the host neither
@@ -215,6 +282,65 @@ TEST_F(MicHostTest, WaitsForPipeWireAndComesBackAfterItRestarts)
     EXPECT_EQ(events.front(), "wait") << log;
     EXPECT_EQ(events.back(), "publish") << log;
     EXPECT_EQ(std::adjacent_find(events.begin(), events.end()), events.end()) << log;
+}
+
+// Which node PipeWire lists under the host's name: a node published again is another.
+std::string nodeSerial(const PrivatePipeWire& pipewire)
+{
+    const auto info = pipewire.nodeInfo(kNodeName);
+    if (!info)
+        return "(none)";
+    const auto props = nlohmann::json::parse(*info)["props"];
+    return props.contains("object.serial") ? props["object.serial"].dump() : "(no serial)";
+}
+
+TEST_F(MicHostTest, SecondHostSaysSoAndTheFirstKeepsItsNode)
+{
+    startPipeWire();
+    publishNode();
+    const std::string serial = nodeSerial(*pipewire);
+
+    const std::string out = pipewire->folder() + "/second.out";
+    const std::string err = pipewire->folder() + "/second.err";
+    ChildProcess second({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}, out, err);
+    const auto status = second.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "the second host still runs";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const std::string message = readWholeFile(err);
+    EXPECT_NE(message.find("another host"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(readWholeFile(out), "");
+
+    EXPECT_TRUE(host->running());
+    EXPECT_EQ(nodeSerial(*pipewire), serial);
+}
+
+TEST_F(MicHostTest, CoreErrorIsLoggedAndTheNodeAndTheRecordingGoOn)
+{
+    startPipeWire();
+    startWriter();
+    publishNode();
+    const std::string serial = nodeSerial(*pipewire);
+    const std::string file = pipewire->folder() + "/recording.raw";
+    ChildProcess recorder(recorderCommand(Recorder::PipeWire, file));
+    ASSERT_TRUE(waitFor([&] { return fileSize(file) >= off_t(48000 * sizeof(Frame)); }, 20s));
+
+    const auto injected =
+        runCommand({testPaths::vmicCoreError, std::to_string(host->pid()), std::to_string(EINVAL)}, 10s);
+    ASSERT_EQ(injected.exitStatus, 0) << "PipeWire did not take the error";
+    ASSERT_TRUE(waitFor([&] { return readWholeFile(hostLog()).find("error") != std::string::npos; }, 5s))
+        << readWholeFile(hostLog());
+    const off_t after = fileSize(file);
+    ASSERT_TRUE(waitFor([&] { return fileSize(file) >= after + off_t(96000 * sizeof(Frame)); }, 20s));
+    recorder.signal(SIGINT);
+    recorder.wait(5s);
+
+    EXPECT_TRUE(host->running());
+    EXPECT_EQ(nodeSerial(*pipewire), serial);
+    EXPECT_EQ(readWholeFile(hostLog()).find("published again"), std::string::npos) << readWholeFile(hostLog());
+    const RecordingCheck check = checkRecording(readFrames(file), kTone);
+    EXPECT_TRUE(check.breaks.empty()) << check.describe();
 }
 
 class EndsCleanlyOn : public MicHostTest, public ::testing::WithParamInterface<int> {};

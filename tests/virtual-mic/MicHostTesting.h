@@ -13,6 +13,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,9 +37,10 @@ enum class Recorder { PipeWire, Pulse };
 inline std::vector<std::string> recorderCommand(Recorder recorder, const std::string& file)
 {
     if (recorder == Recorder::PipeWire)
-        return {"pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2", "--format", "f32", file};
-    return {"parecord",     "-d",           kNodeName,           "--raw", "--format=float32le",
-            "--channels=2", "--rate=48000", "--latency-msec=20", file};
+        return atAudioPriority(
+            {"pw-record", "--target", kNodeName, "--rate", "48000", "--channels", "2", "--format", "f32", file});
+    return atAudioPriority({"parecord", "-d", kNodeName, "--raw", "--format=float32le", "--channels=2",
+                            "--rate=48000", "--latency-msec=20", file});
 }
 
 inline off_t fileSize(const std::string& path)
@@ -54,66 +57,85 @@ inline std::vector<Frame> readFrames(const std::string& path)
     return frames;
 }
 
-// How a recording of the test signal (frame f: left f + 1, right −(f + 1))
-// stands against what the driver may deliver: every sounding frame a written
-// one, bit for bit, in strictly increasing order (a `fault` otherwise); a jump
-// over written frames only where the driver dropped the older frames of a
-// full cycle, which then carries `quantum` consecutive frames. A jump that
-// cycle does not explain is an irregular gap: a cycle whose frames the graph
-// lost on the way to the recorder (its xrun on a busy machine) looks just so,
-// which is why tests allow a few rather than none.
-struct SignalCheck {
-    size_t soundFrames = 0;
-    size_t droppedFrames = 0;
-    size_t irregularGaps = 0;
-    std::string firstIrregularGap;
-    std::string fault;  // empty when order and values keep the rules
+// What a recording shows of the signal the writer wrote. PipeWire's resampler
+// is always in the node's path (the host steers its rate), so frames are not
+// compared bit for bit: each signal obeys x[n] = 2c·x[n−1] − x[n−2] per
+// channel (c = 1 for the numbered signal, a straight line; c = cos ω for a
+// tone), and a frame that breaks the rule by more than resampling ever does is
+// a skip, a repeat or a jump; a run of frames silent on both channels is a gap.
+struct SignalShape {
+    double leftPeriod;  // frames per turn; 0 for the numbered signal
+    double rightPeriod;
+    double tolerance;  // the largest departure from the rule that is not a break
+};
+inline constexpr SignalShape kNumbered{0, 0, 0.5};
+inline const SignalShape kTone{48000.0 / RingWriter::kToneLeftHz, 48000.0 / RingWriter::kToneRightHz, 0.01};
+// The control source's table: the left tone on both channels.
+inline const SignalShape kControlTone{48000.0 / RingWriter::kToneLeftHz, 48000.0 / RingWriter::kToneLeftHz, 0.01};
+
+// A stretch of frames that do not go on as written (breaks less than 256
+// frames apart are one).
+struct Break {
+    size_t first = 0;
+    size_t last = 0;
+    size_t silentFrames = 0;
 };
 
-// Irregular gaps a few seconds' recording may show on a loaded machine.
-inline constexpr size_t kAllowedIrregularGaps = 3;
+struct RecordingCheck {
+    static constexpr size_t kNone = size_t(-1);
+    static constexpr size_t kSilentRun = 4;  // frames silent on both channels that make a gap
+    size_t soundStart = kNone;  // the first sounding frame
+    std::vector<Break> breaks;  // from soundStart + the settling time on
 
-inline SignalCheck checkSignal(const std::vector<Frame>& frames, unsigned quantum)
+    std::string describe() const
+    {
+        std::string text = std::to_string(breaks.size()) + " breaks";
+        for (size_t i = 0; i < breaks.size() && i < 5; ++i)
+            text += "; frames " + std::to_string(breaks[i].first) + "-" + std::to_string(breaks[i].last) + " (" +
+                std::to_string(breaks[i].silentFrames) + " silent)";
+        return text;
+    }
+};
+
+// Judges a recording from `settleFrames` after its first sound on (the
+// resampler's filter rings where sound starts).
+inline RecordingCheck checkRecording(const std::vector<Frame>& frames, const SignalShape& shape,
+                                     size_t settleFrames = 4800)
 {
-    SignalCheck check;
-    bool any = false;
-    double last = 0;
-    size_t fullCycleUntil = 0;  // frames before this index must continue the run
-    auto irregular = [&](size_t i, const char* what) {
-        if (check.irregularGaps++ == 0)
-            check.firstIrregularGap = std::string(what) + " at frame " + std::to_string(i);
-        fullCycleUntil = 0;
-    };
+    RecordingCheck check;
+    auto silent = [](const Frame& f) { return std::fabs(f.left) < 1e-3f && std::fabs(f.right) < 1e-3f; };
     for (size_t i = 0; i < frames.size(); ++i) {
-        const Frame& fr = frames[i];
-        if (fr.left == 0.0f && fr.right == 0.0f) {
-            if (i < fullCycleUntil)
-                irregular(i, "silence inside a cycle that dropped older frames");
+        if (!silent(frames[i])) {
+            check.soundStart = i;
+            break;
+        }
+    }
+    if (check.soundStart == RecordingCheck::kNone)
+        return check;
+    const double cl = shape.leftPeriod == 0 ? 1.0 : std::cos(2 * M_PI / shape.leftPeriod);
+    const double cr = shape.rightPeriod == 0 ? 1.0 : std::cos(2 * M_PI / shape.rightPeriod);
+    size_t quietRun = 0;
+    auto flag = [&](size_t i, bool quiet) {
+        if (check.breaks.empty() || i > check.breaks.back().last + 256)
+            check.breaks.push_back(Break{i, i, 0});
+        check.breaks.back().last = i;
+        check.breaks.back().silentFrames += quiet ? 1 : 0;
+    };
+    for (size_t i = std::max<size_t>(check.soundStart + settleFrames, 2); i < frames.size(); ++i) {
+        // Both tones cross zero together now and then: silence is a run of frames.
+        quietRun = silent(frames[i]) ? quietRun + 1 : 0;
+        if (quietRun == RecordingCheck::kSilentRun) {
+            for (size_t k = i + 1 - RecordingCheck::kSilentRun; k < i; ++k)
+                flag(k, true);
+        }
+        if (quietRun >= RecordingCheck::kSilentRun) {
+            flag(i, true);
             continue;
         }
-        const double number = double(fr.left) - 1.0;
-        if (fr.left < 1.0f || fr.right != -fr.left || number != double(uint64_t(number))) {
-            check.fault = "frame " + std::to_string(i) + " (" + std::to_string(fr.left) + ", " +
-                std::to_string(fr.right) + ") was never written";
-            return check;
-        }
-        if (any) {
-            if (number <= last) {
-                check.fault = "frame " + std::to_string(i) + " repeats or goes back: " + std::to_string(number) +
-                    " after " + std::to_string(last);
-                return check;
-            }
-            if (number != last + 1) {
-                check.droppedFrames += size_t(number - last - 1);
-                if (i < fullCycleUntil)
-                    irregular(i, "frames skipped inside a cycle");
-                else
-                    fullCycleUntil = i + quantum;
-            }
-        }
-        any = true;
-        last = number;
-        ++check.soundFrames;
+        const double el = frames[i].left - 2 * cl * frames[i - 1].left + frames[i - 2].left;
+        const double er = frames[i].right - 2 * cr * frames[i - 1].right + frames[i - 2].right;
+        if (std::fabs(el) > shape.tolerance || std::fabs(er) > shape.tolerance)
+            flag(i, false);
     }
     return check;
 }
@@ -146,7 +168,7 @@ protected:
     void startHost()
     {
         host = std::make_unique<ChildProcess>(
-            std::vector<std::string>{testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}, std::string(),
+            atAudioPriority({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}), std::string(),
             hostLog());
         ASSERT_TRUE(host->started());
     }
@@ -174,33 +196,26 @@ protected:
 
     std::string hostLog() const { return pipewire->folder() + "/host.log"; }
 
-    // The engine in its own process, writing the test signal in real time.
-    void startWriter(int seconds = 60)
+    // The engine in its own process, writing the tone in real time, in
+    // lockstep unless `timing` (vmic_ring_writer's --ppm, --jitter-ms) says otherwise.
+    void startWriter(int seconds = 60, const std::vector<std::string>& timing = {})
     {
         const std::string out = pipewire->folder() + "/writer.out";
-        writer = std::make_unique<ChildProcess>(std::vector<std::string>{testPaths::vmicRingWriter, "--rate", "48000",
-                                                                         "--chunk", "128", "--seconds",
-                                                                         std::to_string(seconds)},
-                                                out);
+        std::vector<std::string> command{testPaths::vmicRingWriter, "--rate", "48000", "--chunk", "128", "--tone",
+                                         "--seconds", std::to_string(seconds)};
+        command.insert(command.end(), timing.begin(), timing.end());
+        writer = std::make_unique<ChildProcess>(atAudioPriority(command), out);
         ASSERT_TRUE(waitFor([&] { return readWholeFile(out).find("ready") != std::string::npos; }, 10s));
     }
 
-    // Records until the file holds `frames` frames (or 20 s pass) and answers
-    // them. `feed`, when given, writes the test signal into that ring meanwhile,
-    // about as fast as it plays.
-    std::vector<Frame> record(Recorder recorder, size_t frames, RingWriter* feed = nullptr)
+    // Records until the file holds `frames` frames (or 30 s pass) and answers them.
+    std::vector<Frame> record(Recorder recorder, size_t frames)
     {
         static int count = 0;
         const std::string file = pipewire->folder() + "/recording" + std::to_string(++count) + ".raw";
         ChildProcess process(recorderCommand(recorder, file), std::string(),
                              pipewire->folder() + "/recorder" + std::to_string(count) + ".log");
-        EXPECT_TRUE(waitFor(
-            [&] {
-                if (feed != nullptr)
-                    feed->writeSignal(2400);  // 50 ms, the poll's period
-                return fileSize(file) >= off_t(frames * sizeof(Frame));
-            },
-            20s))
+        EXPECT_TRUE(waitFor([&] { return fileSize(file) >= off_t(frames * sizeof(Frame)); }, 30s))
             << "the recorder wrote " << fileSize(file) << " bytes";
         process.signal(SIGINT);
         process.wait(5s);

@@ -6,6 +6,7 @@
 #include <spa/param/audio/format-utils.h>
 #include <spa/pod/builder.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -14,11 +15,16 @@ namespace {
 
 // Often enough that a restarted PipeWire sees the node again well within 3 s.
 constexpr long kRetryMilliseconds = 250;
+// Eight times the largest read, far more than the fill the host keeps.
+constexpr uint32_t kFifoFrames = 16384;
 
 }  // namespace
 
 MicNode::MicNode(DriverBundle& bundle, AudioObjectID device, DeviceDescription description)
-    : bundle_(bundle), device_(device), description_(std::move(description))
+    : bundle_(bundle), device_(device), description_(std::move(description)),
+      fifo_(kFifoFrames, description_.channels),
+      reader_(bundle, device, description_.stream, description_.channels, description_.sampleRate, fifo_),
+      keeper_(fifo_, description_.channels, description_.sampleRate)
 {
     mainLoop_ = pw_main_loop_new(nullptr);
     pw_loop* loop = pw_main_loop_get_loop(mainLoop_);
@@ -47,9 +53,16 @@ int MicNode::run()
         retryLater(kRetryMilliseconds);
     pw_main_loop_run(mainLoop_);
     disconnect();
-    HostLog::line("stopped; \"%s\" is gone after %llu graph cycles, %llu of them without a buffer to fill",
+    HostLog::line("stopped; \"%s\" is gone after %llu graph cycles, %llu of them without a buffer to fill; "
+                  "%llu frames read, %llu silent frames filled in %llu underruns, %llu frames skipped in the "
+                  "ring and %llu in the buffer",
                   description_.name.c_str(), static_cast<unsigned long long>(cycles_.load()),
-                  static_cast<unsigned long long>(cyclesWithoutBuffer_.load()));
+                  static_cast<unsigned long long>(cyclesWithoutBuffer_.load()),
+                  static_cast<unsigned long long>(reader_.framesRead()),
+                  static_cast<unsigned long long>(keeper_.framesFilled()),
+                  static_cast<unsigned long long>(keeper_.underruns()),
+                  static_cast<unsigned long long>(reader_.framesSkipped()),
+                  static_cast<unsigned long long>(keeper_.framesSkipped()));
     return 0;
 }
 
@@ -147,6 +160,8 @@ void MicNode::startInput()
     if (inputRunning_)
         return;
     bundle_.api().StartIO(bundle_.driver(), device_, 0);
+    keeper_.restart();
+    reader_.start();
     inputRunning_ = true;
     HostLog::line("input started");
 }
@@ -155,6 +170,7 @@ void MicNode::stopInput()
 {
     if (!inputRunning_)
         return;
+    reader_.stop();
     bundle_.api().StopIO(bundle_.driver(), device_, 0);
     // The driver keeps its mapping until the device goes; a fresh device maps
     // whatever ring exists at the next start.
@@ -176,7 +192,8 @@ void MicNode::onProcess(void* data)
         return;
     }
     spa_data& d = b->buffer->datas[0];
-    const uint32_t stride = 4 * self->description_.channels;
+    const uint32_t channels = self->description_.channels;
+    const uint32_t stride = 4 * channels;
     if (d.data == nullptr) {
         pw_stream_queue_buffer(self->stream_, b);
         return;
@@ -185,15 +202,8 @@ void MicNode::onProcess(void* data)
     if (b->requested != 0 && b->requested < frames)
         frames = uint32_t(b->requested);
 
-    AudioServerPlugInDriverInterface& api = self->bundle_.api();
-    AudioServerPlugInDriverRef driver = self->bundle_.driver();
-    AudioServerPlugInIOCycleInfo cycle{};
-    cycle.mNominalIOBufferFrameSize = frames;
-    const UInt32 read = kAudioServerPlugInIOOperationReadInput;
-    api.BeginIOOperation(driver, self->device_, 0, read, frames, &cycle);
-    api.DoIOOperation(driver, self->device_, self->description_.stream, 0, read, frames, &cycle, d.data, nullptr);
-    api.EndIOOperation(driver, self->device_, 0, read, frames, &cycle);
-
+    self->reader_.readInCycle(frames);
+    self->keeper_.serve(static_cast<float*>(d.data), frames);
     d.chunk->offset = 0;
     d.chunk->stride = int32_t(stride);
     d.chunk->size = frames * stride;
@@ -222,8 +232,13 @@ void MicNode::onStreamStateChanged(void* data, pw_stream_state, pw_stream_state 
 void MicNode::onCoreError(void* data, uint32_t id, int, int res, const char* message)
 {
     auto* self = static_cast<MicNode*>(data);
-    if (id != PW_ID_CORE)
+    if (id != PW_ID_CORE || res != -EPIPE) {
+        // An answer to one request (a refused parameter, a bad object): the
+        // connection and the node stand, and a recording goes on.
+        HostLog::line("PipeWire reported an error on object %u (%s); the node stays", id,
+                      message ? message : std::strerror(-res));
         return;
+    }
     HostLog::line("lost PipeWire (%s); waiting for it to come back", message ? message : std::strerror(-res));
     self->loggedWaiting_ = true;
     self->stopInput();

@@ -1,12 +1,15 @@
 // The driver's device published to PipeWire as an Audio/Source node, driven
-// the way the audio server drives the driver: startIO when the node starts
-// running, one read-input operation per graph cycle straight into the node's
-// buffer, stopIO when it pauses. The host keeps no ring logic: what each cycle
-// gets is the driver's decision.
+// the way an audio server drives the driver: startIO when the node starts
+// running, stopIO when it pauses, and in between a reader that takes whatever
+// the engine wrote into a jitter buffer, from which each graph cycle is served
+// at a rate that keeps the buffer's fill small and steady (DriverReader,
+// FillKeeper). The driver's read rule stays the driver's: the host only reads
+// often enough that it never has a reason to drop.
 //
-// Threads: everything runs on the main loop's thread except the cycle's read,
-// which runs on PipeWire's real-time data thread and calls only the driver's
-// IO operations (no allocation, no lock of ours, no log line).
+// Threads: the main loop's thread for everything but the reads (the reader's
+// own thread) and the serving of each cycle (PipeWire's data thread, which
+// takes only the jitter buffer's frames: no driver call, no lock, no
+// allocation, no log line).
 //
 // Life: publishes when PipeWire answers, waits (logging once) while it does
 // not, and publishes again after PipeWire restarts. After every pause the
@@ -16,6 +19,9 @@
 #pragma once
 
 #include "DeviceDescription.h"
+#include "DriverReader.h"
+#include "FillKeeper.h"
+#include "FrameFifo.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/utils/hook.h>
@@ -60,6 +66,10 @@ private:
     spa_source* retryTimer_ = nullptr;
     spa_hook coreListener_{};
     spa_hook streamListener_{};
+
+    FrameFifo fifo_;
+    DriverReader reader_;
+    FillKeeper keeper_;
 
     // Counted on the data thread, reported when the host ends.
     std::atomic<uint64_t> cycles_{0};

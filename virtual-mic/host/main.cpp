@@ -1,15 +1,17 @@
 // LudwellVirtualMicHost: plays the audio server's part for the LudwellVirtualMic
 // driver bundle and publishes its device, "Harmova Mic", to PipeWire.
-//   LudwellVirtualMicHost [--bundle PATH]
+//   LudwellVirtualMicHost [--bundle PATH] | --help
 // The bundle is PATH, else $LUDWELL_VIRTUAL_MIC_BUNDLE, else the installed one,
 // found relative to this program's own file. Exit status: 0 after SIGTERM or
-// SIGINT, 1 when the bundle cannot be loaded or its device not published, 2 for
-// a bad command line.
+// SIGINT and after --help, 1 when the bundle cannot be loaded or its device not
+// published, 2 for a bad command line, 3 when another host already runs in the
+// session (one line on standard error; that host and its node stay).
 
 #include "DeviceDescription.h"
 #include "DriverBundle.h"
 #include "HostLog.h"
 #include "MicNode.h"
+#include "SessionLock.h"
 
 #include <pipewire/pipewire.h>
 
@@ -24,6 +26,13 @@
 #include <string>
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: LudwellVirtualMicHost [--bundle PATH]\n"
+    "Publishes the Harmova Mic driver's device to PipeWire as a microphone, until SIGTERM or SIGINT.\n"
+    "  --bundle PATH  the driver bundle folder (default: $LUDWELL_VIRTUAL_MIC_BUNDLE, else the installed one)\n"
+    "  --help         print this and exit\n"
+    "One host runs per session: a second one exits with status 3.\n";
 
 std::string installedBundle()
 {
@@ -44,8 +53,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc) {
             bundlePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
         } else {
-            std::fprintf(stderr, "usage: LudwellVirtualMicHost [--bundle PATH]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
@@ -62,8 +74,24 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    HostLog::open();
     std::string error;
+    // Before anything logs (the driver's loading does): the answer is one line.
+    SessionLock lock;
+    pid_t holder = 0;
+    if (!lock.acquire(holder, error)) {
+        if (holder >= 0) {
+            std::fprintf(stderr,
+                         "LudwellVirtualMicHost: another host (process %d) already publishes the microphone in this "
+                         "session; exiting\n",
+                         int(holder));
+            return 3;
+        }
+        // A session without a usable runtime folder still gets its microphone.
+        std::fprintf(stderr, "LudwellVirtualMicHost: cannot check for another host (%s); starting anyway\n",
+                     error.c_str());
+    }
+
+    HostLog::open();
     auto bundle = DriverBundle::load(bundlePath, error);
     if (!bundle) {
         HostLog::fatal("cannot load the driver bundle: %s", error.c_str());
