@@ -91,10 +91,10 @@ public:
             ++m_trace.ranAfterAwait;
             co_return value + m_offset;
         } catch (...) {
-            m_offset = -1;
+            ++m_handled;
             ++m_trace.handlerRan;
         }
-        co_return m_offset;
+        co_return -m_handled;
     }
 
     // A member coroutine awaiting another of the same owner.
@@ -109,6 +109,7 @@ public:
 private:
     Trace& m_trace;
     int m_offset = 1;
+    int m_handled = 0;
 };
 
 // A caller of the owner's coroutine that is not the owner (a test, or a view
