@@ -17,6 +17,8 @@
 // whose awaiter takes a plain coroutine handle. The operation is started
 // before the await, so one that destroys the owner on its synchronous first
 // steps is caught too (that coroutine ends on the next turn of the event loop).
+// Ending a coroutine uses QCoro 0.8's task promise as its own end does
+// (return_value, then final_suspend's steps): check it on a QCoro upgrade.
 #pragma once
 
 #include <QCoreApplication>
