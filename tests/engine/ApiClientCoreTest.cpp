@@ -49,6 +49,14 @@ QCoro::Task<> readStatus(ApiClient& client, Outcome& outcome)
     outcome = {true, client.status().has_value(), clock.elapsed()};
 }
 
+// Awaits a status read and then touches nothing of the client.
+QCoro::Task<> awaitStatus(ApiClient& client, Outcome& outcome)
+{
+    const EndMark mark{outcome};
+    co_await client.fetchStatus();
+    outcome.finished = true;
+}
+
 QCoro::Task<> postTo(EngineTransport& transport, QString path, QJsonObject body, QString method, Outcome& outcome)
 {
     QElapsedTimer clock;
@@ -446,13 +454,14 @@ TEST(ApiClientCore, DestroyingTheClientWithRequestsInFlightEndsItsOperationsUnto
     // free the sanitized build reports. Polling: the full refresh, the meter
     // and route reads are in flight beside the read awaited here.
     auto client = std::make_unique<ApiClient>(engine.baseURL());
-    readStatus(*client, outcome);
+    awaitStatus(*client, outcome);
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return engine.held() >= 5; }, 2s));
     client.reset();
     // The destroyed transport fails the held requests from the event loop;
-    // the client's operations, and the caller awaiting one, end there.
+    // the client's operations end there without a step that touches it, and
+    // the caller, who is no part of the client, goes on as after a failed read.
     ASSERT_TRUE(FakeEngine::waitUntil([&] { return outcome.ended; }, 1s));
-    EXPECT_FALSE(outcome.finished) << "nothing after the caller's await ran";
+    EXPECT_TRUE(outcome.finished);
     engine.release();
 }
 

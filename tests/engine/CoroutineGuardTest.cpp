@@ -1,11 +1,17 @@
 // A member coroutine awaiting through guard(this): what runs after the await
-// while its owner lives, and what ends, and is freed, once the owner is gone.
-// The client's own coroutines are held to the same under AddressSanitizer in
+// while its owner lives, and, once the owner is gone, that nothing of the
+// owner is touched again — no handler above the await runs, a chain of the
+// owner's coroutines stops as a whole, every frame is freed, and a caller
+// that is not the owner gets the empty value back. The owners live on the
+// heap, so that a touch after their end is a use after free the sanitized
+// build reports. The client's own coroutines are held to the same in
 // ApiClientCoreTest (a client destroyed with its reads in flight).
 #include "engine/CoroutineGuard.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,9 +50,11 @@ private:
 // What the coroutines below did: a frame's end is counted by a local's destructor.
 struct Trace {
     int ranAfterAwait = 0;
+    int handlerRan = 0;
     int framesEnded = 0;
     int valueSeen = 0;
-    int parentSaw = 0;
+    int parentResumed = 0;
+    int parentSaw = -1;
 };
 
 struct FrameEnd {
@@ -73,17 +81,60 @@ public:
         co_return value + m_offset;
     }
 
+    // The same, with a handler above the await that touches the owner: a
+    // guard that unwound by throwing would run it on a destroyed owner.
+    QCoro::Task<int> readWithHandler(std::function<QCoro::Task<int>()> start)
+    {
+        FrameEnd end{m_trace};
+        try {
+            const int value = co_await guard(this)(start());
+            ++m_trace.ranAfterAwait;
+            co_return value + m_offset;
+        } catch (...) {
+            ++m_handled;
+            ++m_trace.handlerRan;
+        }
+        co_return -m_handled;
+    }
+
+    // A member coroutine awaiting another of the same owner.
+    QCoro::Task<int> chained(std::function<QCoro::Task<int>()> start)
+    {
+        FrameEnd end{m_trace};
+        const int value = co_await guard(this)(readThrough(std::move(start)));
+        ++m_trace.ranAfterAwait;
+        co_return value + m_offset;
+    }
+
 private:
     Trace& m_trace;
     int m_offset = 1;
+    int m_handled = 0;
 };
 
-// A caller of the owner's coroutine that is not the owner (a view awaiting the client).
+// A caller of the owner's coroutine that is not the owner (a test, or a view
+// awaiting the client): it holds no reference to the owner.
 QCoro::Task<> parentOf(QCoro::Task<int> child, Trace& trace)
 {
     FrameEnd end{trace};
-    trace.parentSaw = co_await child;
+    const int value = co_await child;
+    ++trace.parentResumed;
+    trace.parentSaw = value;
 }
+
+using Coroutine = QCoro::Task<int> (Owner::*)(std::function<QCoro::Task<int>()>);
+
+struct Case {
+    const char* why;
+    Coroutine coroutine;
+    int framesOfTheOwner;
+};
+
+const Case cases[] = {
+    {"one coroutine of the owner", &Owner::readThrough, 1},
+    {"a handler above the await", &Owner::readWithHandler, 1},
+    {"a chain of the owner's coroutines", &Owner::chained, 2},
+};
 
 // The owner's coroutine, awaited by its caller, suspended on an operation
 // the test completes.
@@ -92,9 +143,9 @@ struct Suspended {
     Pending pending;
     std::unique_ptr<Owner> owner = std::make_unique<Owner>(trace);
 
-    Suspended()
+    explicit Suspended(Coroutine coroutine)
     {
-        parentOf(owner->readThrough([this] { return pending.result(); }), trace);
+        parentOf(((*owner).*coroutine)([this] { return pending.result(); }), trace);
     }
 };
 
@@ -102,7 +153,7 @@ struct Suspended {
 
 TEST(CoroutineGuard, WhileTheOwnerLivesTheCoroutineGoesOnWithTheResult)
 {
-    Suspended s;
+    Suspended s(&Owner::readThrough);
     ASSERT_TRUE(s.pending.isAwaited());
     s.pending.complete(41);
     EXPECT_EQ(s.trace.ranAfterAwait, 1);
@@ -111,33 +162,58 @@ TEST(CoroutineGuard, WhileTheOwnerLivesTheCoroutineGoesOnWithTheResult)
     EXPECT_EQ(s.trace.framesEnded, 2);
 }
 
-TEST(CoroutineGuard, AnOwnerDestroyedWhileSuspendedEndsTheCoroutineAndItsCallerUnresumed)
+TEST(CoroutineGuard, AnOwnerDestroyedWhileSuspendedIsNeverTouchedAgain)
 {
-    Suspended s;
-    ASSERT_TRUE(s.pending.isAwaited());
-    s.owner.reset();
-    EXPECT_EQ(s.trace.framesEnded, 0) << "a suspended coroutine is ended only when its operation completes";
+    for (const Case& c : cases) {
+        Suspended s(c.coroutine);
+        ASSERT_TRUE(s.pending.isAwaited()) << c.why;
+        s.owner.reset();
+        EXPECT_EQ(s.trace.framesEnded, 0) << c.why << ": a suspended coroutine is ended only when its operation completes";
 
-    // The operation completing later is safe, and nothing after either await runs.
-    s.pending.complete(41);
-    EXPECT_EQ(s.trace.ranAfterAwait, 0);
-    EXPECT_EQ(s.trace.parentSaw, 0);
-    EXPECT_EQ(s.trace.framesEnded, 2) << "both frames are freed, none left suspended";
+        // The operation completing later is safe, and nothing of the owner's
+        // coroutines runs after their awaits.
+        s.pending.complete(41);
+        EXPECT_EQ(s.trace.ranAfterAwait, 0) << c.why;
+        EXPECT_EQ(s.trace.handlerRan, 0) << c.why;
+        // The caller is no part of the owner: it goes on, with the empty value.
+        EXPECT_EQ(s.trace.parentResumed, 1) << c.why;
+        EXPECT_EQ(s.trace.parentSaw, 0) << c.why;
+        EXPECT_EQ(s.trace.framesEnded, c.framesOfTheOwner + 1) << c.why << ": every frame is freed, none left suspended";
+    }
 }
 
-TEST(CoroutineGuard, AnOwnerDestroyedByTheOperationItselfEndsTheCoroutine)
+TEST(CoroutineGuard, AnOwnerDestroyedByTheOperationItselfIsNeverTouchedAgain)
 {
     // The operation finishes before the await could suspend (a task runs
     // synchronously up to its first wait), having destroyed the owner on its way.
+    for (const Case& c : cases) {
+        Trace trace;
+        auto owner = std::make_unique<Owner>(trace);
+        Owner* raw = owner.get();
+        parentOf((raw->*c.coroutine)([&owner] {
+            owner.reset();
+            return finishedAt(41);
+        }),
+                 trace);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(trace.ranAfterAwait, 0) << c.why;
+        EXPECT_EQ(trace.handlerRan, 0) << c.why;
+        EXPECT_EQ(trace.parentResumed, 1) << c.why;
+        EXPECT_EQ(trace.parentSaw, 0) << c.why;
+        EXPECT_EQ(trace.framesEnded, c.framesOfTheOwner + 1) << c.why;
+    }
+}
+
+TEST(CoroutineGuard, WaitingForACoroutineWhoseOwnerIsDestroyedReturnsTheEmptyValue)
+{
     Trace trace;
+    Pending pending;
     auto owner = std::make_unique<Owner>(trace);
-    Owner* raw = owner.get();
-    parentOf(raw->readThrough([&owner] {
+    QTimer::singleShot(0, [&] {
         owner.reset();
-        return finishedAt(41);
-    }),
-             trace);
+        pending.complete(41);
+    });
+    EXPECT_EQ(QCoro::waitFor(owner->readThrough([&] { return pending.result(); })), 0);
     EXPECT_EQ(trace.ranAfterAwait, 0);
-    EXPECT_EQ(trace.parentSaw, 0);
-    EXPECT_EQ(trace.framesEnded, 2);
+    EXPECT_EQ(trace.framesEnded, 1);
 }

@@ -136,15 +136,10 @@ QCoro::Task<> ApiClient::pollMeters()
 
 QCoro::Task<> ApiClient::fetchStatus()
 {
-    co_await readStatus();
-}
-
-QCoro::Task<std::optional<EngineStatus>> ApiClient::readStatus()
-{
-    const std::optional<EngineStatus> status = co_await guard(this)(get<EngineStatus>(QStringLiteral("/status")));
-    publish(m_status, status, &ApiClient::statusChanged);
-    publish(m_isConnected, status.has_value(), &ApiClient::isConnectedChanged);
-    co_return status;
+    std::optional<EngineStatus> status = co_await guard(this)(get<EngineStatus>(QStringLiteral("/status")));
+    const bool connected = status.has_value();
+    publish(m_status, std::move(status), &ApiClient::statusChanged);
+    publish(m_isConnected, connected, &ApiClient::isConnectedChanged);
 }
 
 QCoro::Task<> ApiClient::fetchAppRoutes()

@@ -154,12 +154,9 @@ private:
     QCoro::Task<> runFullRefresh();
     QCoro::Task<> pollMeters();
     QCoro::Task<> readRacks();
-    // Reads "/status", publishes it with isConnected and hands it back.
-    QCoro::Task<std::optional<EngineStatus>> readStatus();
     QCoro::Task<> readPlugins();
     QCoro::Task<> readDevices();
     QCoro::Task<> readPresets();
-    QCoro::Task<> runScanPost();
     QCoro::Task<> runScanPoll();
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // One pass of the add-effect sequence: the route pause, then a route read.

@@ -192,7 +192,7 @@ QCoro::Task<> ApiClient::setAppRoute(RunningApp app, QString outputUID, double v
     const bool ok = co_await guard(this)(change(QStringLiteral("/app-routes/set"), body, RereadNothing));
     // A refused route changes nothing worth re-reading; the route poll runs anyway.
     if (ok)
-        co_await fetchAppRoutes();
+        co_await guard(this)(fetchAppRoutes());
 }
 
 QCoro::Task<> ApiClient::removeAppRoute(QString bundleId)

@@ -16,7 +16,7 @@ constexpr int kScanStatusReads = 180;
 QCoro::Task<> ApiClient::routePass()
 {
     co_await guard(this)(pause(m_pauses.routePass));
-    co_await fetchAppRoutes();
+    co_await guard(this)(fetchAppRoutes());
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::addAppEffect(RunningApp app, AvailablePlugin plugin, QString outputUID,
@@ -73,13 +73,8 @@ void ApiClient::scanPlugins()
     publish(m_isScanning, true, &ApiClient::isScanningChanged);
     // Neither task waits for the other: the poll's first read comes after its
     // own pause whatever has become of the request.
-    runScanPost();
+    post(QStringLiteral("/scan"), QJsonObject());
     runScanPoll();
-}
-
-QCoro::Task<> ApiClient::runScanPost()
-{
-    co_await post(QStringLiteral("/scan"), QJsonObject());
 }
 
 QCoro::Task<> ApiClient::runScanPoll()
@@ -87,11 +82,13 @@ QCoro::Task<> ApiClient::runScanPoll()
     co_await guard(this)(pause(m_pauses.scanFirstRead));
 
     for (int read = 0; read < kScanStatusReads; ++read) {
-        const std::optional<EngineStatus> status = co_await guard(this)(readStatus());
-        // A status without a scan part says nothing about the scan: keep the last one.
-        if (status && status->scan) {
-            publish(m_scanStatus, status->scan, &ApiClient::scanStatusChanged);
-            if (!status->scan->active)
+        co_await guard(this)(fetchStatus());
+        // What that read published, read by nothing else in between. A status
+        // without a scan part says nothing about the scan: keep the last one.
+        const std::optional<ScanStatus> scan = m_status ? m_status->scan : std::nullopt;
+        if (scan) {
+            publish(m_scanStatus, scan, &ApiClient::scanStatusChanged);
+            if (!scan->active)
                 break;
         }
         co_await guard(this)(pause(m_pauses.scanBetweenReads));

@@ -1,5 +1,6 @@
 #include "engine/EngineTransport.h"
 
+#include "engine/CoroutineGuard.h"
 #include "platform/HttpSession.h"
 
 #include <QJsonArray>
@@ -87,13 +88,9 @@ template<typename T> QCoro::Task<std::optional<T>> EngineTransport::get(QString 
     request.url = readURL(path);
     request.timeout = readTimeout;
     request.maxReplyBytes = maxReadReplyBytes;
-    // The transport may be gone when this resumes: it is touched only behind the guard.
-    const std::weak_ptr<const bool> alive = m_alive;
-    const HttpSession::Reply reply = co_await m_session->send(std::move(request));
+    const HttpSession::Reply reply = co_await guard(this)(m_session->send(std::move(request)));
     if (!reply.ok)
         co_return std::nullopt;
-    if (alive.expired())
-        co_return decodeReply<T>(reply.body);
     co_return decodeOnce<T>(path, reply.body);
 }
 
@@ -135,7 +132,6 @@ QCoro::Task<bool> EngineTransport::post(QString path, QJsonObject body, QString 
     request.headers.append("Content-Type: application/json");
     if (serialisable(QJsonValue(body)))
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    // The transport may be gone when this resumes: touch no member below.
-    const HttpSession::Reply reply = co_await m_session->send(std::move(request));
+    const HttpSession::Reply reply = co_await guard(this)(m_session->send(std::move(request)));
     co_return reply.ok&& reply.status == 200;
 }

@@ -2,9 +2,9 @@
 // change. The client builds every operation on them; nothing else in the
 // program talks to the engine. Main thread only.
 //
-// The transport may be destroyed while a request is in flight: the request's
-// waiter then resumes with a failure (or, for a read, the reply as decoded
-// afresh) and the transport is not touched again.
+// The transport may be destroyed while a request is in flight: the request
+// then ends behind guard(), as if it had failed, and the transport is not
+// touched again.
 #pragma once
 
 #include "engine/EngineRecords.h"
@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -22,10 +23,11 @@
 
 class HttpSession;
 
-class EngineTransport {
+// A QObject only so that guard() can watch its life.
+class EngineTransport : public QObject {
 public:
     explicit EngineTransport(QUrl baseURL);
-    ~EngineTransport();
+    ~EngineTransport() override;
     EngineTransport(const EngineTransport&) = delete;
     EngineTransport& operator=(const EngineTransport&) = delete;
 
@@ -47,8 +49,6 @@ private:
 
     QUrl m_baseURL;
     std::unique_ptr<HttpSession> m_session;
-    // Expires with the transport: what a resumed request looks at first.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     QHash<QString, QByteArray> m_readURLs;  // per path read, its encoded URL on m_baseURL
     // Per path, the last reply body that decoded and its value (a std::optional<T>):
     // the full refresh re-reads unchanged resources every second.

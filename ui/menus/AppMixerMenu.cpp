@@ -54,7 +54,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     connect(m_muteAll, &QAbstractButton::clicked, this, [this] {
         m_allMuted = !m_allMuted;
         refreshMuteAll();
-        sendMuteAll(m_allMuted);
+        m_api.setAllAppRoutesMuted(m_allMuted);
     });
     header->addWidget(m_muteAll);
     menu->addLayout(header);
@@ -62,7 +62,7 @@ AppMixerMenu::AppMixerMenu(ApiClient& client, QWidget* heading, QList<RunningApp
     // Permission notice.
     m_notice = new MixerPermissionNotice;
     m_notice->setObjectName(QStringLiteral("permissionNotice"));
-    connect(m_notice->settingsButton(), &QAbstractButton::clicked, this, [this] { openPermissions(); });
+    connect(m_notice->settingsButton(), &QAbstractButton::clicked, this, [this] { m_api.openPermissions(); });
     menu->addWidget(m_notice);
 
     menu->addWidget(new MenuDivider(0.2));
@@ -174,16 +174,6 @@ void AppMixerMenu::clientMutedChanged()
     m_seenClientMuted = value;
     m_allMuted = value;
     refreshMuteAll();
-}
-
-QCoro::Task<> AppMixerMenu::sendMuteAll(bool muted)
-{
-    co_await m_api.setAllAppRoutesMuted(muted);
-}
-
-QCoro::Task<> AppMixerMenu::openPermissions()
-{
-    co_await m_api.openPermissions();
 }
 
 QCoro::Task<> AppMixerMenu::reattachLoop(std::uint64_t generation)

@@ -59,8 +59,6 @@ private:
     void refreshMuteAll();
     void clientMutedChanged();
     void fitList();
-    QCoro::Task<> sendMuteAll(bool muted);
-    QCoro::Task<> openPermissions();
     QCoro::Task<> reattachLoop(std::uint64_t generation);
 
     ApiClient& m_api;

@@ -178,9 +178,9 @@ void AppMixerRow::set(std::optional<QString> output, std::optional<double> volum
     const double mergedVolume = volume.value_or(shown.volume);
     const bool mergedMuted = muted.value_or(shown.muted);
     if (isRemoval(mergedOutput, mergedVolume, mergedMuted, current))
-        sendRemoval(m_app.bundleId);
+        m_api.removeAppRoute(m_app.bundleId);
     else
-        sendUpdate(m_app, mergedOutput, mergedVolume, mergedMuted);
+        m_api.setAppRoute(m_app, mergedOutput, mergedVolume, mergedMuted);
 }
 
 void AppMixerRow::addEffect(AvailablePlugin plugin)
@@ -244,7 +244,7 @@ void AppMixerRow::rebuildChips(const QStringList& plugins)
         remove->setObjectName(QStringLiteral("removeChip"));
         remove->setAccessibleName(tr("Remove %1").arg(plugins[i]));
         const std::int64_t index = i;
-        connect(remove, &QAbstractButton::clicked, this, [this, index] { removeChip(m_app.bundleId, index); });
+        connect(remove, &QAbstractButton::clicked, this, [this, index] { m_api.removeAppRoutePlugin(m_app.bundleId, index); });
         line->addWidget(remove);
         m_chips->addWidget(chip);
     }
@@ -263,7 +263,7 @@ QList<LWChoice> AppMixerRow::outputChoices()
 void AppMixerRow::openPicker()
 {
     setNotice(std::nullopt);
-    fetchPlugins();
+    m_api.fetchAvailablePlugins();
     m_pickerPopup->setShown(true);
 }
 
@@ -272,26 +272,6 @@ void AppMixerRow::setNotice(std::optional<QString> notice)
     m_notice = std::move(notice);
     m_noticeLabel->setText(m_notice.value_or(QString()));
     m_noticeLabel->setVisible(m_notice.has_value());
-}
-
-QCoro::Task<> AppMixerRow::sendUpdate(RunningApp app, QString output, double volume, bool muted)
-{
-    co_await m_api.setAppRoute(std::move(app), std::move(output), volume, muted);
-}
-
-QCoro::Task<> AppMixerRow::sendRemoval(QString bundleId)
-{
-    co_await m_api.removeAppRoute(std::move(bundleId));
-}
-
-QCoro::Task<> AppMixerRow::removeChip(QString bundleId, std::int64_t index)
-{
-    co_await m_api.removeAppRoutePlugin(std::move(bundleId), index);
-}
-
-QCoro::Task<> AppMixerRow::fetchPlugins()
-{
-    co_await m_api.fetchAvailablePlugins();
 }
 
 QCoro::Task<> AppMixerRow::runAddEffect(AvailablePlugin plugin)

@@ -73,10 +73,6 @@ private:
     QList<LWChoice> outputChoices();
     void openPicker();
     void setNotice(std::optional<QString> notice);
-    QCoro::Task<> sendUpdate(RunningApp app, QString output, double volume, bool muted);
-    QCoro::Task<> sendRemoval(QString bundleId);
-    QCoro::Task<> removeChip(QString bundleId, std::int64_t index);
-    QCoro::Task<> fetchPlugins();
     QCoro::Task<> runAddEffect(AvailablePlugin plugin);
 
     ApiClient& m_api;

@@ -142,7 +142,7 @@ void PresetsMenu::setSaveError(bool error)
 
 void PresetsMenu::choose(const QString& name)
 {
-    load(name);
+    m_api.loadPreset(name);
     // Close at once; the load goes on without the popover (which may delete us).
     QPointer<PresetsMenu> self(this);
     emit dismissRequested();
@@ -156,11 +156,6 @@ void PresetsMenu::save()
     if (name.isEmpty())
         return;
     runSave(name);
-}
-
-QCoro::Task<> PresetsMenu::load(QString name)
-{
-    co_await m_api.loadPreset(std::move(name));
 }
 
 QCoro::Task<> PresetsMenu::runSave(QString name)

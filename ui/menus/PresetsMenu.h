@@ -49,7 +49,6 @@ private:
     void setSaveError(bool error);
     void choose(const QString& name);
     void save();
-    QCoro::Task<> load(QString name);
     QCoro::Task<> runSave(QString name);
 
     ApiClient& m_api;
