@@ -1,4 +1,4 @@
-// vmic_pipewire_bench [seconds]: LudwellVirtualMicHost against a private
+// vmic_pipewire_bench [seconds [quanta [host…]]]: LudwellVirtualMicHost against a private
 // PipeWire, the engine's ring written in real time at 48 kHz by this process,
 // the audio programs at real-time priority where the machine allows it (as
 // rtkit gives them on a desktop; see atAudioPriority),
@@ -16,6 +16,9 @@
 //   switches of all its threads), beside the floor's, and their ratios;
 // - the host's own account of what it filled and skipped (its last log line).
 // And the machine's load average, since every figure depends on it.
+// `quanta` is a comma-separated list (default 256,1024). Hosts given by path
+// (another build of the host, say) run one after the other at each load and
+// quantum, so that a change is measured in the conditions of what it changes.
 
 #include "fixtures/virtual-mic/ChildProcess.h"
 #include "fixtures/virtual-mic/ChunkClock.h"
@@ -213,7 +216,7 @@ struct Figures {
     std::string hostSummary;
 };
 
-Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
+Figures measure(PrivatePipeWire& pipewire, const std::string& hostProgram, unsigned quantum, size_t seconds)
 {
     Figures figures;
     pipewire.forceQuantum(quantum);
@@ -223,7 +226,7 @@ Figures measure(PrivatePipeWire& pipewire, unsigned quantum, size_t seconds)
 
     const std::string tag = std::to_string(quantum);
     const std::string hostLog = pipewire.folder() + "/host-" + tag + ".log";
-    ChildProcess host(atAudioPriority({testPaths::vmicHostProgram, "--bundle", testPaths::vmicBundleDir}),
+    ChildProcess host(atAudioPriority({hostProgram, "--bundle", testPaths::vmicBundleDir}),
                       std::string(), hostLog);
     ChildProcess floor(atAudioPriority({testPaths::vmicFloorSource, "vmic-floor"}));
     if (!waitFor([&] { return pipewire.hasNode("com.orvane.harmova.VirtualMic") && pipewire.hasNode("vmic-floor"); },
@@ -297,6 +300,20 @@ private:
 int main(int argc, char** argv)
 {
     const size_t seconds = argc > 1 ? size_t(std::atoi(argv[1])) : 60;
+    std::vector<unsigned> quanta;
+    for (const char* q = argc > 2 ? argv[2] : "256,1024"; *q != '\0';) {
+        char* end = nullptr;
+        const unsigned long quantum = std::strtoul(q, &end, 10);
+        if (end == q || quantum == 0 || quantum > 8192) {
+            std::fprintf(stderr, "vmic_pipewire_bench: quanta are numbers from 1 to 8192, split by commas\n");
+            return 2;
+        }
+        quanta.push_back(unsigned(quantum));
+        q = *end == ',' ? end + 1 : end;
+    }
+    std::vector<std::string> hosts(argv + std::min(argc, 3), argv + argc);
+    if (hosts.empty())
+        hosts.push_back(testPaths::vmicHostProgram);
     if (!PrivatePipeWire::installed()) {
         std::fprintf(stderr, "vmic_pipewire_bench: PipeWire and its tools are not installed\n");
         return 1;
@@ -311,20 +328,21 @@ int main(int argc, char** argv)
         std::unique_ptr<CoreLoad> load;
         if (loaded)
             load = std::make_unique<CoreLoad>();
-        for (unsigned quantum : {256u, 1024u}) {
+        for (unsigned quantum : quanta) for (const std::string& hostProgram : hosts) {
             const std::string before = loadAverage();
-            Figures f = measure(pipewire, quantum, seconds);
+            Figures f = measure(pipewire, hostProgram, quantum, seconds);
             std::sort(f.delaysMs.begin(), f.delaysMs.end());
             const double median = f.delaysMs.empty() ? 0 : f.delaysMs[f.delaysMs.size() / 2];
             const double worst = f.delaysMs.empty() ? 0 : f.delaysMs.back();
-            std::printf("%s, quantum %4u, %zu s (load %s -> %s):\n"
+            std::printf("%s, quantum %4u, %zu s (load %s -> %s)%s%s:\n"
                         "  gaps: host %llu, floor %llu\n"
                         "  latency, ring to file: median %.1f ms, worst %.1f ms (%zu wraps)\n"
                         "  CPU: host %.2f %%, floor %.2f %% of a core (x%.2f); wake-ups/s: host %.0f, floor %.0f "
                         "(x%.2f)\n"
                         "  host: %s\n",
                         loaded ? "busy process on every core" : "idle machine", quantum, seconds, before.c_str(),
-                        loadAverage().c_str(), static_cast<unsigned long long>(f.gaps),
+                        loadAverage().c_str(), hosts.size() > 1 ? ", " : "",
+                        hosts.size() > 1 ? hostProgram.c_str() : "", static_cast<unsigned long long>(f.gaps),
                         static_cast<unsigned long long>(f.floorGaps), median, worst, f.delaysMs.size(),
                         f.cpuPercent, f.floorCpuPercent, f.floorCpuPercent > 0 ? f.cpuPercent / f.floorCpuPercent : 0,
                         f.wakeupsPerSecond, f.floorWakeupsPerSecond,
