@@ -1,11 +1,13 @@
-// The host's jitter buffer: frames the reader thread took from the driver,
-// waiting for the graph cycles that play them. One producer thread pushes, one
-// consumer thread pops, skips and sizes; neither waits for the other, and both
-// stay within memory allocated at construction (no allocation, no lock, no
-// system call after that).
+// The host's jitter buffer: frames taken from the driver, waiting for the
+// graph cycles that play them. One producer at a time pushes, one consumer
+// pops, skips and sizes; neither waits for the other, and both stay within
+// memory allocated at construction (no allocation, no lock, no system call
+// after that). The indices are PipeWire's own single-producer,
+// single-consumer ring (spa_ringbuffer), counted in frames.
 #pragma once
 
-#include <atomic>
+#include <spa/utils/ringbuffer.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +28,12 @@ public:
     uint32_t skip(uint32_t frames);
 
 private:
+    uint32_t bytes(uint32_t frames) const { return frames * stride_; }
+    uint32_t offset(uint32_t index) const { return bytes(index & (capacity_ - 1)); }
+
     const uint32_t capacity_;
-    const uint32_t channels_;
+    const uint32_t stride_;  // bytes per frame
     std::vector<float> samples_;
-    alignas(64) std::atomic<uint64_t> written_{0};
-    alignas(64) std::atomic<uint64_t> read_{0};
+    // size() is const for its callers, but spa's index readers take a mutable ring.
+    mutable spa_ringbuffer ring_ = SPA_RINGBUFFER_INIT();
 };
