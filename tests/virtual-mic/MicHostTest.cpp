@@ -5,6 +5,7 @@
 #include "MicHostTesting.h"
 
 #include "fixtures/virtual-mic/PacedWriter.h"
+#include "RingReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -172,10 +173,14 @@ TEST_P(SoundAgainAfter, SilenceWithoutABurstOrAClickStorm)
     ASSERT_EQ(check.breaks.size(), 1u) << check.describe();
     const Break& gap = check.breaks.front();
     EXPECT_GE(gap.silentFrames, GetParam().leastSilentFrames) << check.describe();
-    // A cycle and the jitter buffer's target hold at most about 1500 frames of
-    // what waited when sound came back.
+    // Sound comes back from the driver's first read after the break, which
+    // takes the newest frames that waited, one read's worth at most; the half
+    // second before them is never heard. (At this quantum the cycle and the
+    // buffer's target, 3072 frames, are more than that read holds, so the read
+    // and not the target bounds it.)
     ASSERT_LT(gap.last + 64, frames.size());
-    EXPECT_GE(frames[gap.last + 64].left, RingWriter::signalLeft(resumedAt - 1536)) << check.describe();
+    EXPECT_GE(frames[gap.last + 64].left, RingWriter::signalLeft(resumedAt - kMaxRingFramesPerBlock))
+        << check.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(
